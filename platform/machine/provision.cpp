@@ -1,0 +1,31 @@
+#include "platform/machine/provision.h"
+
+#include <string>
+#include <vector>
+
+namespace pv::platform {
+
+void ProvisionMachineFolders(const std::filesystem::path& root, const MachineProfile& profile) {
+  const auto c = root / "c";
+  const auto user = c / "Users" / profile.user_name;
+  std::vector<std::filesystem::path> folders = {
+      c / "Windows" / "System32",
+      c / "Windows" / "Temp",
+      c / "Windows" / "Installer",
+      c / "Program Files",
+      c / "ProgramData" / "Microsoft" / "Windows" / "Start Menu" / "Programs",
+      c / "Users" / "Public" / "Desktop",
+      user / "Desktop",
+      user / "AppData" / "Roaming" / "Microsoft" / "Windows" / "Start Menu" / "Programs",
+      user / "AppData" / "Roaming" / "Microsoft" / "Internet Explorer" / "Quick Launch",
+      user / "AppData" / "Local" / "Temp",
+  };
+  if (profile.os_64bit) {
+    folders.push_back(c / "Windows" / "SysWOW64");
+    folders.push_back(c / "Program Files (x86)");
+  }
+  for (const auto& folder : folders) std::filesystem::create_directories(folder);
+  SaveProfile(root, profile);
+}
+
+}  // namespace pv::platform

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+
+#include "platform/machine/profile.h"
+
+namespace pv::platform {
+
+// Lays out a fresh machine root: machine.json and the folders of drive C: a new Windows
+// has (Windows, System32 and SysWOW64, Temp, Installer, Program Files and on a 64-bit OS
+// Program Files (x86), ProgramData with the common Start Menu, the user's profile with
+// AppData Roaming/Local/Temp, Desktop and Quick Launch, the public Desktop). Creates the
+// root folder when needed; an existing root is completed, nothing in it is removed.
+// The other stores (registry, trust store, stand-in programs) are provisioned by their
+// own libraries.
+void ProvisionMachineFolders(const std::filesystem::path& root, const MachineProfile& profile = {});
+
+}  // namespace pv::platform
