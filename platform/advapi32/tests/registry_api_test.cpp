@@ -112,7 +112,9 @@ TEST_F(RegistryApiTest, ValuesKeepTheirTypeAndBytes) {
       {u"empty", REG_BINARY, {}},
       {u"", REG_SZ, SzBytes(u"default")},
   };
-  for (const auto& c : cases) ASSERT_EQ(Set(c.name, c.type, c.data), 0);
+  for (const auto& c : cases) {
+    ASSERT_EQ(Set(c.name, c.type, c.data), 0);
+  }
   for (const auto& c : cases) {
     DWORD type = 0, size = 0;
     ASSERT_EQ(RegQueryValueExW(key_, c.name, nullptr, &type, nullptr, &size), 0);
@@ -207,6 +209,38 @@ TEST_F(RegistryApiTest, DeletingKeysAndValues) {
   HKEY again = Open(kTest, KEY_READ);
   EXPECT_EQ(RegQueryValueExW(again, u"sz", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
   RegCloseKey(again);
+}
+
+// Deletes a tree as callers do: try the key, else delete the first subkey (always index 0)
+// until none is left, then the key.
+LSTATUS DeleteTree(HKEY root, const std::u16string& path) {
+  if (RegDeleteKeyW(root, path.c_str()) == 0) return 0;
+  HKEY key = nullptr;
+  if (LSTATUS status = RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key)) return status;
+  char16_t name[260];
+  DWORD length = 260;
+  LSTATUS status;
+  while ((status = RegEnumKeyExW(key, 0, name, &(length = 260), nullptr, nullptr, nullptr, nullptr)) == 0) {
+    if (LSTATUS failed = DeleteTree(root, path + u"\\" + std::u16string(name, length))) {
+      RegCloseKey(key);
+      return failed;
+    }
+  }
+  RegCloseKey(key);
+  if (status != ERROR_NO_MORE_ITEMS) return status;
+  return RegDeleteKeyW(root, path.c_str());
+}
+
+TEST_F(RegistryApiTest, ATreeDeletedDeepestFirst) {
+  for (const auto* path : {u"Software\\Test\\A\\A1\\A11", u"Software\\Test\\A\\A2", u"Software\\Test\\B"}) {
+    ASSERT_EQ(WriteString(HKEY_CURRENT_USER, path, u"v", u"x"), 0);
+  }
+  EXPECT_EQ(DeleteTree(HKEY_CURRENT_USER, kTest), 0);
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kTest));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, u"Software"));
+  // The handle opened before still names the deleted key.
+  DWORD size = 0;
+  EXPECT_EQ(RegQueryValueExW(key_, u"sz", nullptr, nullptr, nullptr, &size), ERROR_KEY_DELETED);
 }
 
 TEST(RegistryWithoutMachineRoot, FailsWithACodeInsteadOfCrashing) {

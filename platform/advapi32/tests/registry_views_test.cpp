@@ -47,9 +47,15 @@ TEST_F(RegistryViewsTest, Wow64RedirectionOfA32BitProcess) {
   };
   for (const auto& c : cases) {
     ASSERT_EQ(WriteString(c.root, c.path, u"v", u"x", c.written_in), 0) << c.what;
-    for (const REGSAM view : c.visible_in) EXPECT_EQ(ReadString(c.root, c.path, u"v", view), u"x") << c.what;
-    for (const REGSAM view : c.hidden_in) EXPECT_EQ(ReadString(c.root, c.path, u"v", view), std::nullopt) << c.what;
-    if (!c.stored_at.empty()) EXPECT_EQ(ReadString(c.root, c.stored_at, u"v", k64), u"x") << c.what;
+    for (const REGSAM view : c.visible_in) {
+      EXPECT_EQ(ReadString(c.root, c.path, u"v", view), u"x") << c.what;
+    }
+    for (const REGSAM view : c.hidden_in) {
+      EXPECT_EQ(ReadString(c.root, c.path, u"v", view), std::nullopt) << c.what;
+    }
+    if (!c.stored_at.empty()) {
+      EXPECT_EQ(ReadString(c.root, c.stored_at, u"v", k64), u"x") << c.what;
+    }
   }
   // HKLM\SOFTWARE itself opens as its WOW6432Node in the 32-bit view.
   HKEY software = nullptr;
@@ -158,7 +164,9 @@ TEST_F(RegistryViewsTest, WithoutAdministratorRightsTheMachineIsReadOnly) {
       {"write the default user", create(HKEY_USERS, u".DEFAULT\\Software\\x", KEY_WRITE), 5},
       {"write the current user", create(HKEY_CURRENT_USER, u"Software\\PDF Parvantel 9", KEY_WRITE), 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.run(), c.expected) << c.call;
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.run(), c.expected) << c.call;
+  }
 
   // A leaf that cannot be deleted: the recursive delete's next step, enumerating its
   // first subkey, ends with "no more items".
