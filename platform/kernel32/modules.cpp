@@ -73,7 +73,10 @@ ModuleName SplitModuleName(std::u16string_view name) {
 // The module a name or path designates, or NULL: a library of the table by its name or by
 // its path in a system folder, or the program by its file name or full Windows path.
 HMODULE FindModule(std::u16string_view name) {
-  const auto [folder, file, written_file] = SplitModuleName(name);
+  const ModuleName split = SplitModuleName(name);
+  const std::u16string& folder = split.folder;
+  const std::u16string& file = split.file;
+  const std::u16string& written_file = split.written_file;
   const bool in_system_folder =
       folder.empty() || std::any_of(std::begin(kSystemFolders), std::end(kSystemFolders),
                                     [&](std::u16string_view system) { return EqualsIgnoreCase(folder, system); });
