@@ -26,6 +26,103 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 
 
 // ---- modules, system information, error texts, text conversion
+// Modules resolve against the table of functions this port provides (platform/kernel32/
+// proc_table.cpp): a module or function missing from it is missing, as on a system that
+// lacks it. GetModuleHandleW(NULL) is the running program.
+inline constexpr DWORD LOAD_WITH_ALTERED_SEARCH_PATH = 0x00000008;
+inline constexpr DWORD LOAD_LIBRARY_SEARCH_APPLICATION_DIR = 0x00000200;
+inline constexpr DWORD LOAD_LIBRARY_SEARCH_USER_DIRS = 0x00000400;
+inline constexpr DWORD LOAD_LIBRARY_SEARCH_SYSTEM32 = 0x00000800;
+inline constexpr DWORD LOAD_LIBRARY_SEARCH_DEFAULT_DIRS = 0x00001000;
+
+HMODULE GetModuleHandleW(LPCWSTR module_name);
+HMODULE GetModuleHandleA(LPCSTR module_name);
+HMODULE LoadLibraryW(LPCWSTR file_name);
+HMODULE LoadLibraryExW(LPCWSTR file_name, HANDLE file, DWORD flags);
+HMODULE LoadLibraryExA(LPCSTR file_name, HANDLE file, DWORD flags);
+BOOL FreeLibrary(HMODULE module);
+FARPROC GetProcAddress(HMODULE module, LPCSTR proc_name);
+BOOL SetDefaultDllDirectories(DWORD directory_flags);
+// The module's Windows path (the program: its Linux file as Z:\... or C:\...). A name that
+// does not fit is cut to size-1 characters plus NUL; the result is then `size` with
+// ERROR_INSUFFICIENT_BUFFER. The A form writes UTF-8 (the ANSI code page here).
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR file_name, DWORD size);
+DWORD GetModuleFileNameA(HMODULE module, LPSTR file_name, DWORD size);
+
+// Error texts: English system messages, ending in "\r\n" as Windows' do.
+inline constexpr DWORD FORMAT_MESSAGE_ALLOCATE_BUFFER = 0x00000100;
+inline constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
+inline constexpr DWORD FORMAT_MESSAGE_FROM_STRING = 0x00000400;
+inline constexpr DWORD FORMAT_MESSAGE_FROM_HMODULE = 0x00000800;
+inline constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
+inline constexpr DWORD FORMAT_MESSAGE_ARGUMENT_ARRAY = 0x00002000;
+inline constexpr DWORD FORMAT_MESSAGE_MAX_WIDTH_MASK = 0x000000FF;
+inline constexpr WORD LANG_NEUTRAL = 0x00;
+inline constexpr WORD LANG_ENGLISH = 0x09;
+inline constexpr WORD SUBLANG_DEFAULT = 0x01;
+inline constexpr WORD SUBLANG_SYS_DEFAULT = 0x02;
+inline constexpr WORD SUBLANG_ENGLISH_US = 0x01;
+constexpr LANGID MAKELANGID(WORD primary, WORD sub) { return static_cast<LANGID>((sub << 10) | primary); }
+
+// With FORMAT_MESSAGE_ALLOCATE_BUFFER `buffer` is really a pointer to the pointer that
+// receives the text, to be released with LocalFree.
+DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD message_id, DWORD language_id, LPWSTR buffer, DWORD size,
+                     void* arguments);
+DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD message_id, DWORD language_id, LPSTR buffer, DWORD size,
+                     void* arguments);
+// Returns NULL on success, the memory itself when it is no live local allocation.
+HLOCAL LocalFree(HLOCAL memory);
+
+// Text conversion. The ANSI code page is UTF-8 on this machine: CP_ACP and CP_THREAD_ACP
+// convert exactly as CP_UTF8.
+inline constexpr UINT CP_ACP = 0;
+inline constexpr UINT CP_THREAD_ACP = 3;
+inline constexpr UINT CP_UTF8 = 65001;
+inline constexpr DWORD MB_ERR_INVALID_CHARS = 0x00000008;
+inline constexpr DWORD WC_ERR_INVALID_CHARS = 0x00000080;
+
+int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR multi_byte, int multi_byte_count, LPWSTR wide,
+                        int wide_count);
+int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR wide, int wide_count, LPSTR multi_byte,
+                        int multi_byte_count, LPCSTR default_char, BOOL* used_default_char);
+
+// System information, answered from the machine profile (machine.json).
+inline constexpr WORD PROCESSOR_ARCHITECTURE_INTEL = 0;
+inline constexpr WORD PROCESSOR_ARCHITECTURE_AMD64 = 9;
+inline constexpr WORD PROCESSOR_ARCHITECTURE_UNKNOWN = 0xFFFF;
+
+struct SYSTEM_INFO {
+  WORD wProcessorArchitecture;
+  WORD wReserved;
+  DWORD dwPageSize;
+  LPVOID lpMinimumApplicationAddress;
+  LPVOID lpMaximumApplicationAddress;
+  DWORD_PTR dwActiveProcessorMask;
+  DWORD dwNumberOfProcessors;
+  DWORD dwProcessorType;
+  DWORD dwAllocationGranularity;
+  WORD wProcessorLevel;
+  WORD wProcessorRevision;
+};
+
+// `process` must be the current process (the pseudo handle (HANDLE)-1).
+BOOL IsWow64Process(HANDLE process, BOOL* wow64_process);
+// The processor as the OS sees it (x64 on a 64-bit OS) ...
+void GetNativeSystemInfo(SYSTEM_INFO* info);
+// ... and as the process sees it (x86 for the 32-bit process under WOW64).
+void GetSystemInfo(SYSTEM_INFO* info);
+BOOL GetProductInfo(DWORD os_major, DWORD os_minor, DWORD sp_major, DWORD sp_minor, PDWORD product_type);
+BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size);
+LCID GetUserDefaultLCID();
+
+// Time, on the machine clock (platform/machine/clock.h).
+DWORD GetTickCount();
+ULONGLONG GetTickCount64();
+void Sleep(DWORD milliseconds);
+void GetSystemTime(SYSTEMTIME* time);
+void GetLocalTime(SYSTEMTIME* time);
+BOOL SystemTimeToFileTime(const SYSTEMTIME* system_time, FILETIME* file_time);
+BOOL FileTimeToSystemTime(const FILETIME* file_time, SYSTEMTIME* system_time);
 
 
 // ---- resources and version information
