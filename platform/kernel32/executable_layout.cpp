@@ -15,21 +15,34 @@ std::uint64_t ReadLength(const std::uint8_t* p) {
 // trailer claims more bytes than there are.
 std::optional<std::span<const std::uint8_t>> TakeBlock(std::span<const std::uint8_t>& file, std::string_view magic,
                                                        bool& corrupt) {
-  if (file.size() < kTrailerSize) return std::nullopt;
-  const std::uint8_t* trailer = file.data() + file.size() - kTrailerSize;
-  if (std::memcmp(trailer, magic.data(), magic.size()) != 0) return std::nullopt;
-  const std::uint64_t length = ReadLength(trailer + 8);
-  const std::size_t available = file.size() - kTrailerSize;
-  if (length > available) {
-    corrupt = true;
+  const TrailingBlock found = FindTrailingBlock(file, magic);
+  if (found.state != TrailingBlock::State::kPresent) {
+    corrupt = found.state == TrailingBlock::State::kCorrupt;
     return std::nullopt;
   }
-  const auto block = file.subspan(available - length, length);
-  file = file.first(available - length);
-  return block;
+  file = found.before;
+  return found.block;
 }
 
 }  // namespace
+
+TrailingBlock FindTrailingBlock(std::span<const std::uint8_t> file, std::string_view magic) {
+  TrailingBlock found;
+  found.before = file;
+  if (file.size() < kTrailerSize) return found;
+  const std::uint8_t* trailer = file.data() + file.size() - kTrailerSize;
+  if (std::memcmp(trailer, magic.data(), magic.size()) != 0) return found;
+  const std::uint64_t length = ReadLength(trailer + 8);
+  const std::size_t available = file.size() - kTrailerSize;
+  if (length > available) {
+    found.state = TrailingBlock::State::kCorrupt;
+    return found;
+  }
+  found.state = TrailingBlock::State::kPresent;
+  found.block = file.subspan(available - length, length);
+  found.before = file.first(available - length);
+  return found;
+}
 
 std::optional<ExecutableLayout> SplitExecutable(std::span<const std::uint8_t> file) {
   ExecutableLayout layout;

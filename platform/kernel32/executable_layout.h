@@ -33,6 +33,14 @@ struct ExecutableLayout {
   std::span<const std::uint8_t> signed_bytes;
 };
 
+// The block that a trailer with `magic` at the end of `file` closes.
+struct TrailingBlock {
+  enum class State { kAbsent, kPresent, kCorrupt } state = State::kAbsent;
+  std::span<const std::uint8_t> block;   // without the trailer
+  std::span<const std::uint8_t> before;  // everything before the block
+};
+TrailingBlock FindTrailingBlock(std::span<const std::uint8_t> file, std::string_view magic);
+
 // Splits a file into its parts. Returns nullopt when a trailer is present but its block
 // does not fit in the file (a truncated or corrupt file); never reads out of bounds.
 std::optional<ExecutableLayout> SplitExecutable(std::span<const std::uint8_t> file);
