@@ -58,7 +58,8 @@ TEST_F(UpdateResources, CommitReplacesTwoResourcesAndKeepsTheRest) {
             "3 {\"c\n"
             "error 1813\n");
   // The program itself is untouched.
-  const auto before = pv::platform::SplitExecutable(ReadFile(ProbeFile("resource-probe-unsigned.exe")));
+  const auto before_bytes = ReadFile(ProbeFile("resource-probe-unsigned.exe"));
+  const auto before = pv::platform::SplitExecutable(before_bytes);
   const auto after_bytes = ReadFile(Copy());
   const auto after = pv::platform::SplitExecutable(after_bytes);
   ASSERT_TRUE(before && after);
