@@ -7,15 +7,13 @@
 #include <system_error>
 
 #include "platform/include/kernel32.h"
+#include "platform/kernel32/own_image.h"
 #include "platform/kernel32/proc_table.h"
 #include "platform/machine/paths.h"
 #include "platform/machine/text.h"
 
 namespace pv::platform {
 namespace {
-
-// The program's handle only has to be unique and stable; it points at nothing.
-char program_module_anchor;
 
 // Where the system libraries live; a 32-bit process on a 64-bit OS finds them through
 // SysWOW64 as well.
@@ -133,7 +131,8 @@ std::u16string ModuleFileName(HMODULE module, bool& found) {
 
 }  // namespace
 
-HMODULE ProgramModule() { return reinterpret_cast<HMODULE>(&program_module_anchor); }
+// The image base of the running program, the handle its resources are found under.
+HMODULE ProgramModule() { return ExecutableModuleHandle(); }
 
 bool IsProgramModule(HMODULE module) { return module == nullptr || module == ProgramModule(); }
 
