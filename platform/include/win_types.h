@@ -100,6 +100,13 @@ union ULARGE_INTEGER {
   ULONGLONG QuadPart;
 };
 
+struct SECURITY_ATTRIBUTES {
+  DWORD nLength;
+  LPVOID lpSecurityDescriptor;
+  BOOL bInheritHandle;
+};
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+
 struct GUID {
   std::uint32_t Data1;
   std::uint16_t Data2;
