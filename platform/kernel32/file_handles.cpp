@@ -86,7 +86,9 @@ HANDLE CreateFileW(LPCWSTR file_name, DWORD desired_access, DWORD share_mode, LP
     FileUse use;
     if (exists) {
       // Sharing is checked before the file is touched, so a refused open truncates nothing.
-      use = AcquireFileUse(*IdentifyFile(path), desired_access, share_mode);
+      const auto file = IdentifyFile(path);
+      if (!file) return Fail(MissingPathError(path));
+      use = AcquireFileUse(*file, desired_access, share_mode);
       if (use.error != ERROR_SUCCESS) return Fail(use.error);
       const bool truncate = creation_disposition == CREATE_ALWAYS || creation_disposition == TRUNCATE_EXISTING;
       descriptor = ::open(path.c_str(), OpenMode(desired_access) | O_CLOEXEC | (truncate ? O_TRUNC : 0));

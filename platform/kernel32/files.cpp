@@ -85,6 +85,7 @@ BOOL CopyFileW(LPCWSTR existing_file, LPCWSTR new_file, BOOL fail_if_exists) {
     if (::stat(source.linux_path.c_str(), &source_info) != 0) return Fail(pv::platform::ErrorFromErrno(errno, source.linux_path));
     if (S_ISDIR(source_info.st_mode)) return Fail(ERROR_ACCESS_DENIED);
     const auto source_id = pv::platform::IdentifyFile(source.linux_path);
+    if (!source_id) return Fail(pv::platform::MissingPathError(source.linux_path));
     if (const DWORD error = pv::platform::CheckFileUse(*source_id, GENERIC_READ, FILE_SHARE_READ)) return Fail(error);
 
     struct stat target_info {};
@@ -92,6 +93,7 @@ BOOL CopyFileW(LPCWSTR existing_file, LPCWSTR new_file, BOOL fail_if_exists) {
       if (fail_if_exists) return Fail(ERROR_FILE_EXISTS);
       if (S_ISDIR(target_info.st_mode) || IsReadOnlyFile(target_info)) return Fail(ERROR_ACCESS_DENIED);
       const auto target_id = pv::platform::IdentifyFile(target.linux_path);
+      if (!target_id) return Fail(pv::platform::MissingPathError(target.linux_path));
       // Windows opens the target for writing without sharing: any other open refuses it,
       // the source itself included.
       if (target_id->device == source_id->device && target_id->inode == source_id->inode) {
