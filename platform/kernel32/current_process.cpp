@@ -3,9 +3,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/kernel32/command_line_split.h"
@@ -17,6 +19,8 @@
 
 namespace pv::platform {
 namespace {
+
+constexpr auto kCreatorRecordWait = std::chrono::seconds(5);
 
 struct State {
   std::mutex mutex;
@@ -123,7 +127,17 @@ std::optional<ProcessRecord> CurrentProcessRecord() {
     const auto self = ReadLinuxProcess(::getpid());
     if (!self) return std::nullopt;
     if (record && record->start_time == self->start_time) return record;
-    if (StartedByCreateProcess()) return std::nullopt;  // the creator records it
+    if (StartedByCreateProcess()) {
+      // The creator records this process right after starting it; a look at the table
+      // in the first moments of the process waits for that.
+      const auto deadline = std::chrono::steady_clock::now() + kCreatorRecordWait;
+      while (std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        record = table.Find(pid);
+        if (record && record->start_time == self->start_time) return record;
+      }
+      return std::nullopt;
+    }
 
     const auto profile = LoadProfile(root);
     ProcessRecord own;

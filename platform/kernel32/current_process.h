@@ -25,8 +25,8 @@ bool StartedByCreateProcess();
 
 // This process's record in the machine root's table. A program started from Linux
 // records itself on first use (image path, command line, the profile's bitness for
-// the setup program, session 1). Nullopt when there is no usable machine root, or the
-// creator has not recorded this process yet.
+// the setup program, session 1); a process started by CreateProcessW waits a moment for
+// its creator's record. Nullopt when there is no usable machine root or no record came.
 std::optional<ProcessRecord> CurrentProcessRecord();
 
 // Whether this process counts as 64-bit: its record says so, else the profile (a 32-bit

@@ -91,7 +91,10 @@ bool ProcessState::Terminate(DWORD exit_code) {
 void ProcessState::StartReaper(const std::shared_ptr<ProcessState>& state) {
   std::thread([state] {
     siginfo_t info{};
-    while (::waitid(P_PID, static_cast<id_t>(state->pid_), &info, WEXITED) == -1 && errno == EINTR) {
+    // Through the pidfd where there is one: it names this very process even if its id is reused.
+    const idtype_t kind = state->pidfd_ >= 0 ? P_PIDFD : P_PID;
+    const id_t id = state->pidfd_ >= 0 ? static_cast<id_t>(state->pidfd_) : static_cast<id_t>(state->pid_);
+    while (::waitid(kind, id, &info, WEXITED) == -1 && errno == EINTR) {
     }
     DWORD code = 1;
     if (info.si_code == CLD_EXITED) {
