@@ -76,6 +76,10 @@ LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR value_name, LPDWORD value_na
                       LPDWORD type, LPBYTE data, LPDWORD data_size);
 
 // ---- tokens and security
+// Every process runs as the profile's user, elevated or not as the profile says.
+inline constexpr DWORD TOKEN_QUERY = 0x0008;
+inline constexpr DWORD TOKEN_ALL_ACCESS = 0x000F01FF;
+BOOL OpenProcessToken(HANDLE process, DWORD desired_access, PHANDLE token);
 
 
 // ---- services

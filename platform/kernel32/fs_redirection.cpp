@@ -30,12 +30,16 @@ bool StartsWithFolder(std::u16string_view path, std::u16string_view folder, std:
 
 }  // namespace
 
+bool ProcessIs32Bit(const MachineProfile& profile) {
+  if (!profile.os_64bit) return true;
+  if (const char* bitness = std::getenv(kProcessBitnessVariable)) return std::strcmp(bitness, "32") == 0;
+  return profile.process_32bit;
+}
+
 bool RunsUnderWow64() {
   try {
     const auto profile = LoadProfile();
-    if (!profile.os_64bit) return false;
-    if (const char* bitness = std::getenv(kProcessBitnessVariable)) return std::strcmp(bitness, "32") == 0;
-    return profile.process_32bit;
+    return profile.os_64bit && ProcessIs32Bit(profile);
   } catch (const std::exception&) {
     return false;
   }

@@ -8,11 +8,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/machine/profile.h"
+
 namespace pv::platform {
 
 // The environment variable with which the process layer tells a program it starts its
 // bitness ("32" or "64"); without it the machine profile's setup-program bitness holds.
 inline constexpr const char* kProcessBitnessVariable = "PV_PROCESS_BITNESS";
+
+// Whether this process is 32-bit: PV_PROCESS_BITNESS when the process layer started it,
+// else the profile's setup-program bitness; always on a 32-bit OS.
+bool ProcessIs32Bit(const MachineProfile& profile);
 
 // Whether this process is a 32-bit process on a 64-bit OS. False without a provisioned
 // machine root.

@@ -46,6 +46,8 @@ const ExportedFunction kKernel32[] = {
     PV_EXPORT(SystemTimeToFileTime),
     PV_EXPORT(WaitForSingleObject),
     PV_EXPORT(WideCharToMultiByte),
+    PV_EXPORT(Wow64DisableWow64FsRedirection),
+    PV_EXPORT(Wow64RevertWow64FsRedirection),
 };
 
 const ExportedFunction kNtdll[] = {

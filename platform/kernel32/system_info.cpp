@@ -2,6 +2,7 @@
 #include <thread>
 
 #include "platform/include/kernel32.h"
+#include "platform/kernel32/fs_redirection.h"
 #include "platform/kernel32/machine_facts.h"
 
 namespace {
@@ -26,7 +27,7 @@ void FillSystemInfo(SYSTEM_INFO* info, const char* function, bool native) {
     SetLastError(ERROR_NOT_READY);
     info->wProcessorArchitecture = PROCESSOR_ARCHITECTURE_UNKNOWN;
   } else {
-    wide = native ? profile->os_64bit : !profile->process_32bit;
+    wide = native ? profile->os_64bit : !pv::platform::ProcessIs32Bit(*profile);
     info->wProcessorArchitecture = wide ? PROCESSOR_ARCHITECTURE_AMD64 : PROCESSOR_ARCHITECTURE_INTEL;
   }
   const unsigned processors = std::max(1u, std::min(std::thread::hardware_concurrency(), 64u));
@@ -58,7 +59,7 @@ BOOL IsWow64Process(HANDLE process, BOOL* wow64_process) {
     SetLastError(ERROR_NOT_READY);
     return FALSE;
   }
-  *wow64_process = profile->os_64bit && profile->process_32bit ? TRUE : FALSE;
+  *wow64_process = profile->os_64bit && pv::platform::ProcessIs32Bit(*profile) ? TRUE : FALSE;
   return TRUE;
 }
 

@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -75,16 +76,25 @@ void Sleep(milliseconds duration) {
 
 bool WaitUntil(const std::function<bool()>& ready, milliseconds timeout) {
   const bool forever = timeout.count() < 0;
+  if (!IsVirtual()) {
+    // Real waits measure with the steady clock: tick counts are whole milliseconds and
+    // would let a wait end up to one millisecond early.
+    const auto real_deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+      if (ready()) return true;
+      const auto now = std::chrono::steady_clock::now();
+      if (!forever && now >= real_deadline) return ready();
+      const auto pause =
+          forever ? kPollInterval : std::min<std::chrono::steady_clock::duration>(kPollInterval, real_deadline - now);
+      std::this_thread::sleep_for(pause);
+    }
+  }
   const std::uint64_t deadline = TickCount() + static_cast<std::uint64_t>(forever ? 0 : timeout.count());
   while (true) {
     if (ready()) return true;
     if (!forever && TickCount() >= deadline) return ready();
-    if (IsVirtual()) {
-      std::this_thread::sleep_for(kVirtualPollPause);
-      if (!ready()) Advance(kPollInterval);
-    } else {
-      std::this_thread::sleep_for(kPollInterval);
-    }
+    std::this_thread::sleep_for(kVirtualPollPause);
+    if (!ready()) Advance(kPollInterval);
   }
 }
 
