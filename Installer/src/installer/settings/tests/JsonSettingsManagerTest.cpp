@@ -1,0 +1,1 @@
+// Filled in with the store's signing and loading tests.
