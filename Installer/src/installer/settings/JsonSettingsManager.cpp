@@ -1,5 +1,6 @@
 #include "Installer/src/installer/settings/JsonSettingsManager.h"
 
+#include <fstream>
 #include <stdexcept>
 #include <utility>
 
@@ -119,25 +120,26 @@ bool JsonSettingsManager::LoadAndValidate(const std::u16string& settingsPath, co
   SettingsFiles::NoteIfMissing(settingsName, m_errors);
   SettingsFiles::NoteIfMissing(validatorName, m_errors);
 
-  std::string text;
-  if (!SettingsFiles::ReadWholeFile(settingsName, text)) {
+  std::ifstream settingsFile;
+  if (!SettingsFiles::Open(settingsName, settingsFile)) {
     m_errors.push_back(Messages::Format(Messages::FileUnreadable, settingsName));
     return false;
   }
   nlohmann::json settings;
   try {
-    settings = SettingsFiles::ParseLeadingValue(text);
+    settings = SettingsFiles::ParseLeadingValue(settingsFile);
   } catch (const std::exception&) {
     m_errors.push_back(Messages::Format(Messages::FileNotJson, settingsName));
     return false;
   }
 
-  if (!SettingsFiles::ReadWholeFile(validatorName, text)) {
+  std::ifstream validatorFile;
+  if (!SettingsFiles::Open(validatorName, validatorFile)) {
     m_errors.push_back(Messages::Format(Messages::FileUnreadable, validatorName));
     return false;
   }
   try {
-    return Validate(settings, SettingsFiles::ParseLeadingValue(text));
+    return Validate(settings, SettingsFiles::ParseLeadingValue(validatorFile));
   } catch (const std::exception&) {
     m_errors.push_back(std::string(Messages::ValidatorNotJson));
     return false;

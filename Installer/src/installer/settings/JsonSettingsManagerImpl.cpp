@@ -1,5 +1,6 @@
 #include "Installer/src/installer/settings/JsonSettingsManagerImpl.h"
 
+#include <fstream>
 #include <stdexcept>
 #include <utility>
 
@@ -60,14 +61,14 @@ bool JsonSettingsManagerImpl::LoadInstallerSettings(const std::u16string& path) 
   m_errors.clear();
   const std::string name = PathToUtf8(path);
   SettingsFiles::NoteIfMissing(name, m_errors);
-  std::string text;
-  if (!SettingsFiles::ReadWholeFile(name, text)) {
+  std::ifstream file;
+  if (!SettingsFiles::Open(name, file)) {
     m_errors.push_back(Messages::Format(Messages::FileUnreadable, name));
     return false;
   }
   nlohmann::json document;
   try {
-    document = SettingsFiles::ParseLeadingValue(text);
+    document = SettingsFiles::ParseLeadingValue(file);
   } catch (const std::exception&) {
     m_errors.push_back(Messages::Format(Messages::FileNotJson, name));
     return false;

@@ -2,8 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -19,18 +17,14 @@ void NoteIfMissing(const std::string& path, MessageList& messages) {
   }
 }
 
-bool ReadWholeFile(const std::string& path, std::string& text) {
-  std::ifstream file(std::filesystem::path(path), std::ios::binary);
-  if (!file.is_open()) return false;
-  // A folder opens but reads as nothing, which then fails as JSON.
-  text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return true;
+bool Open(const std::string& path, std::ifstream& file) {
+  file.open(std::filesystem::path(path), std::ios::binary);
+  return file.is_open();
 }
 
-nlohmann::json ParseLeadingValue(const std::string& text) {
-  std::istringstream stream(text);
+nlohmann::json ParseLeadingValue(std::ifstream& file) {
   nlohmann::json value;
-  stream >> value;
+  file >> value;
   return value;
 }
 

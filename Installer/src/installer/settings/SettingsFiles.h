@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
@@ -13,9 +14,10 @@ namespace ZundInstaller::SettingsFiles {
 void NoteIfMissing(const std::string& path, MessageList& messages);
 
 // False when the file cannot be opened.
-bool ReadWholeFile(const std::string& path, std::string& text);
+bool Open(const std::string& path, std::ifstream& file);
 
-// One JSON value from the start of the text; what follows it is ignored.
-nlohmann::json ParseLeadingValue(const std::string& text);
+// One JSON value from the start of the file's content; what follows it is ignored. A
+// failure to read (a folder opens but cannot be read) or to parse raises an exception.
+nlohmann::json ParseLeadingValue(std::ifstream& file);
 
 }  // namespace ZundInstaller::SettingsFiles
