@@ -67,6 +67,17 @@ TEST_F(SignedSettingsTest, SignAllThenVerifyAllForBothDocumentTypes) {
   EXPECT_THAT(store.m_errors, IsEmpty());
 }
 
+// A document signed once with the signing tool and committed: it must keep verifying, as
+// the settings inside built installers and saved files must.
+TEST_F(SignedSettingsTest, StoredSignedDocumentStillVerifies) {
+  const auto stored = ordered_json::parse(FixtureText("app-config.signed.json"));
+  EXPECT_TRUE(store.VerifyAll(stored, keys.immutablePrivate, keys.documentPrivate));
+  EXPECT_TRUE(store.Verify(stored["applicationSettings"]["immutable"], keys.immutablePrivate));
+  EXPECT_THAT(store.m_errors, IsEmpty());
+  JsonSettingsManagerImpl validating([] { return FixtureText("validator.json"); });
+  EXPECT_TRUE(validating.ValidateInstallerSettings(stored));
+}
+
 TEST_F(SignedSettingsTest, SigningAgainGivesNewSignaturesThatVerify) {
   auto document = SignedConfig<ordered_json>();
   const auto first = document;
