@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Installer/src/installer/settings/Base64.h"
+#include "Installer/src/installer/settings/JsonNesting.h"
 #include "Installer/src/installer/settings/PathText.h"
 #include "Installer/src/installer/settings/RsaCrypto.h"
 #include "Installer/src/installer/settings/SettingsFiles.h"
@@ -60,6 +61,7 @@ bool HasImmutablePart(const Json& document) {
 // were made: a failure halfway never leaves a document with one signature gone.
 template <class Json>
 void SignAllDocument(Json& document, std::string_view immutableKey, std::string_view documentKey) {
+  CheckJsonNesting(document);
   Json signedDocument = document;
   signedDocument.erase(SignatureMember);
   if (!HasImmutablePart(signedDocument)) {
@@ -91,6 +93,12 @@ bool VerifyAllDocument(const Json& document, std::string_view immutableKey, std:
     return VerifyDocument(document, documentKey, errors);
   }
   if (!VerifyDocument(immutable, immutableKey, errors)) return false;
+  try {
+    CheckJsonNesting(document);
+  } catch (const std::exception& error) {
+    errors.push_back(error.what());
+    return false;
+  }
   Json withoutImmutableSignature = document;
   withoutImmutableSignature[ApplicationSettings][Immutable].erase(SignatureMember);
   return VerifyDocument(withoutImmutableSignature, documentKey, errors);
@@ -102,6 +110,8 @@ JsonSettingsManager::~JsonSettingsManager() = default;
 
 bool JsonSettingsManager::Validate(const nlohmann::json& document, const nlohmann::json& validator) {
   m_errors.clear();
+  CheckJsonNesting(document);
+  CheckJsonNesting(validator);
   // The passes change the validator they read; they get a copy, so that a caller's
   // validator serves any number of validations.
   nlohmann::json working = validator;
@@ -128,6 +138,7 @@ bool JsonSettingsManager::LoadAndValidate(const std::u16string& settingsPath, co
   nlohmann::json settings;
   try {
     settings = SettingsFiles::ParseLeadingValue(settingsFile);
+    CheckJsonNesting(settings);
   } catch (const std::exception&) {
     m_errors.push_back(Messages::Format(Messages::FileNotJson, settingsName));
     return false;

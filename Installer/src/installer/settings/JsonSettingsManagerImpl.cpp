@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Installer/src/installer/settings/JsonNesting.h"
 #include "Installer/src/installer/settings/PathText.h"
 #include "Installer/src/installer/settings/SettingsFiles.h"
 #include "Installer/src/installer/settings/SettingsMessages.h"
@@ -35,11 +36,13 @@ bool JsonSettingsManagerImpl::ValidateInstallerPart(const Json& document) {
   nlohmann::json validator;
   try {
     validator = nlohmann::json::parse(text);
+    CheckJsonNesting(validator);
   } catch (const std::exception&) {
     m_errors.push_back(std::string(Messages::ValidatorNotJson));
     return false;
   }
   try {
+    CheckJsonNesting(document);
     nlohmann::json installerPart = nlohmann::json::object();
     installerPart["installerSettings"] = nlohmann::json(document.at("installerSettings"));
     return Validate(installerPart, validator);
@@ -69,6 +72,7 @@ bool JsonSettingsManagerImpl::LoadInstallerSettings(const std::u16string& path) 
   nlohmann::json document;
   try {
     document = SettingsFiles::ParseLeadingValue(file);
+    CheckJsonNesting(document);
   } catch (const std::exception&) {
     m_errors.push_back(Messages::Format(Messages::FileNotJson, name));
     return false;

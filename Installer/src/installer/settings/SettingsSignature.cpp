@@ -12,6 +12,8 @@
 #include <cryptopp/sha.h>
 #include <nlohmann/json.hpp>
 
+#include "Installer/src/installer/settings/JsonNesting.h"
+
 namespace ZundInstaller {
 
 namespace {
@@ -127,6 +129,7 @@ std::string HexSha512(const std::string& text) {
 
 template <class Json>
 std::string Canonical(const Json& object, std::string_view skippedMember) {
+  CheckJsonNesting(object);
   std::string text;
   AppendObject(object, text, skippedMember);
   return text;

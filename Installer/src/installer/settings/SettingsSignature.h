@@ -15,7 +15,8 @@
 namespace ZundInstaller {
 
 // "{" name ":" value-text "," ... "}" with members in ascending byte order of their
-// names; null gives "{}". An array or a scalar raises the JSON library's type error.
+// names; null gives "{}". An array or a scalar raises the JSON library's type error, a
+// document nested deeper than MaxJsonNesting std::runtime_error.
 std::string CanonicalText(const nlohmann::json& object);
 std::string CanonicalText(const nlohmann::ordered_json& object);
 

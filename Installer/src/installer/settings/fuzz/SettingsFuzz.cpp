@@ -35,16 +35,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::string immutableKey = ZundInstaller::Base64Decode(ZundInstaller::Keys::SettingsImmutableKey);
 
   if (input.is_object() || input.is_null()) {
-    (void)ZundInstaller::DocumentDigest(input);
-    (void)ZundInstaller::CanonicalText(nlohmann::ordered_json(input));
+    try {
+      (void)ZundInstaller::DocumentDigest(input);
+      (void)ZundInstaller::CanonicalText(nlohmann::ordered_json(input));
+    } catch (const std::runtime_error&) {
+      // Nested too deeply.
+    }
   }
   ZundInstaller::JsonSettingsManager store;
   for (const auto& [document, schema] : {std::pair{&input, &validator}, std::pair{&validator, &input},
                                          std::pair{&input, &input}}) {
     try {
       (void)store.Validate(*document, *schema);
-    } catch (const nlohmann::json::exception&) {
-      // A validator node without a readable type code ends a validation by design.
+    } catch (const std::exception&) {
+      // A validator node without a readable type code, or a document nested too deeply,
+      // ends a validation by design.
     }
   }
   (void)store.VerifyAll(input, immutableKey, documentKey);

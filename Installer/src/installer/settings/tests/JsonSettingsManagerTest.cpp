@@ -8,9 +8,11 @@
 
 #include "Installer/src/installer/settings/Base64.h"
 #include "Installer/src/installer/settings/InstallerKeys.h"
+#include "Installer/src/installer/settings/JsonNesting.h"
 #include "Installer/src/installer/settings/JsonSettingsManager.h"
 #include "Installer/src/installer/settings/JsonSettingsManagerImpl.h"
 #include "Installer/src/installer/settings/RsaCrypto.h"
+#include "Installer/src/installer/settings/SettingsSignature.h"
 #include "Installer/src/installer/settings/tests/SettingsFixtures.h"
 #include "tests/support/machine_root.h"
 
@@ -243,6 +245,49 @@ TEST_F(SignedSettingsTest, FailedSigningLeavesTheDocumentAsItWas) {
   EXPECT_EQ(array, json::array({1}));
 }
 
+// Nesting that would exhaust the stack in the recursive steps (canonical text, copies,
+// printing) is refused at the entry of every operation, with the operation's usual
+// failure; the limit itself still works.
+TEST_F(SignedSettingsTest, DeeplyNestedDocumentsAreRefusedWithoutACrash) {
+  // Built as text and parsed, which needs no recursion: copying or comparing such a
+  // document would itself overflow the stack.
+  const auto nested = [](std::size_t levels, const std::string& inner = "1") {
+    std::string text;
+    for (std::size_t i = 0; i < levels; ++i) text += "{\"a\":";
+    return json::parse(text + inner + std::string(levels, '}'));
+  };
+  json deepest = nested(MaxJsonNesting);
+  store.SignAll(deepest, keys.immutablePublic, keys.documentPublic);
+  EXPECT_TRUE(VerifyAll(deepest));
+  EXPECT_THAT(store.m_errors, IsEmpty());
+
+  json tooDeep = nested(100000);
+  tooDeep["applicationSettings"] = {{"immutable", {{"x", 1}}}};
+  EXPECT_THROW(CanonicalText(tooDeep), std::runtime_error);
+  EXPECT_THROW(store.Sign(tooDeep, keys.documentPublic), std::runtime_error);
+  store.SignAll(tooDeep, keys.immutablePublic, keys.documentPublic);
+  EXPECT_THAT(store.m_errors, SizeIs(1));
+  EXPECT_FALSE(tooDeep.contains("signature"));
+  EXPECT_FALSE(tooDeep["applicationSettings"]["immutable"].contains("signature"));
+
+  store.m_errors.clear();
+  tooDeep["signature"] = "AAAA";
+  EXPECT_FALSE(store.Verify(tooDeep, keys.documentPrivate));
+  EXPECT_FALSE(VerifyAll(tooDeep));
+  JsonSettingsManager signer;
+  json immutable = {{"x", 1}};
+  signer.Sign(immutable, keys.immutablePublic);
+  tooDeep["applicationSettings"]["immutable"] = immutable;
+  EXPECT_FALSE(VerifyAll(tooDeep));
+  EXPECT_THAT(store.m_errors, SizeIs(3));
+
+  JsonSettingsManagerImpl validating([] { return FixtureText("validator.json"); });
+  EXPECT_FALSE(validating.ValidateInstallerSettings(json::parse(
+      "{\"installerSettings\": " + std::string(100000, '[') + std::string(100000, ']') + "}")));
+  EXPECT_THAT(validating.m_errors, SizeIs(1));
+  EXPECT_THROW(validating.Validate(tooDeep, json::object()), std::runtime_error);
+}
+
 // Loading from files and the embedded validator.
 class SettingsFilesTest : public pv::testing::MachineRootTest {
  protected:
@@ -276,6 +321,11 @@ TEST_F(SettingsFilesTest, LoadInstallerSettingsFailures) {
 
   EXPECT_FALSE(store.LoadInstallerSettings(Write("comment.json", "// note\n{}")));
   EXPECT_THAT(store.m_errors, SizeIs(1));
+
+  EXPECT_FALSE(store.LoadInstallerSettings(
+      Write("deep.json", "{\"installerSettings\": " + std::string(100000, '[') + std::string(100000, ']') + "}")));
+  EXPECT_THAT(store.m_errors,
+              ElementsAre("Error. File \"" + Utf8("deep.json") + "\" content doesn't correspond to json format."));
 
   EXPECT_FALSE(store.LoadInstallerSettings(Write("other.json", R"({"applicationSettings": {}})")));
   ASSERT_THAT(store.m_errors, SizeIs(1));
