@@ -338,6 +338,9 @@ TEST_F(SettingsFilesTest, PathsOutsideAsciiAreOpenedAndQuotedAsUtf8) {
   EXPECT_TRUE(store.LoadInstallerSettings(wide));
   EXPECT_FALSE(store.LoadInstallerSettings(wide + u"\U0001F600"));
   EXPECT_EQ(store.m_errors[0], "Error. File \"" + Utf8("r\xc3\xa9glages.json\xf0\x9f\x98\x80") + "\" does not exist.");
+  // An unpaired surrogate becomes U+FFFD.
+  EXPECT_FALSE(store.LoadInstallerSettings(wide + u'\xD800'));
+  EXPECT_EQ(store.m_errors[0], "Error. File \"" + Utf8("r\xc3\xa9glages.json\xef\xbf\xbd") + "\" does not exist.");
 }
 
 TEST_F(SettingsFilesTest, EmbeddedValidatorProblems) {
