@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include <boost/exception/get_error_info.hpp>
-
 #include "platform/include/advapi32.h"
 #include "platform/include/kernel32.h"
 #include "win-common/src/throw_win_error.h"
@@ -181,11 +179,9 @@ void Registry::DeleteSection(HKEY root, const std::u16string& subKey) {
       const std::u16string child = subKey + u"\\" + name;
       try {
         DeleteSection(root, child);
-      } catch (const WinException& inner) {
-        // Carry the child's own code: the thread's last error may have been changed by
-        // the message lookup of the inner raise.
-        const std::uint32_t* code = boost::get_error_info<win_error_>(inner);
-        const DWORD failure = code ? *code : GetLastError();
+      } catch (const WinException&) {
+        // Raised afresh with the thread's last error, which the child's failure left.
+        const DWORD failure = GetLastError();
         RegCloseKey(key);
         ThrowWinError(failure);
       }
