@@ -20,7 +20,7 @@ std::u16string GetModuleFilePath(HMODULE module) {
     buffer.assign(buffer.size() + kStep, u'\0');
     length = GetModuleFileNameW(module, buffer.data(), static_cast<DWORD>(buffer.size()));
   }
-  if (length == 0) ThrowMessage("PathHelpers::GetModuleFileName failed");
+  if (length == 0) WINCOMMON_THROW_MESSAGE("PathHelpers::GetModuleFileName failed");
   return std::u16string(buffer.data());
 }
 

@@ -28,7 +28,7 @@ REGSAM ViewFlag(Registry::CapacityKey view) {
 HKEY OpenKey(HKEY root, const char16_t* subKey, REGSAM access) {
   HKEY key = nullptr;
   const LSTATUS status = RegOpenKeyExW(root, subKey, 0, access, &key);
-  if (status != ERROR_SUCCESS) ThrowWinError(static_cast<DWORD>(status));
+  if (status != ERROR_SUCCESS) WINCOMMON_THROW_WIN_ERROR(static_cast<DWORD>(status));
   return key;
 }
 
@@ -36,7 +36,7 @@ HKEY CreateKey(HKEY root, const char16_t* subKey, REGSAM access) {
   HKEY key = nullptr;
   const LSTATUS status =
       RegCreateKeyExW(root, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &key, nullptr);
-  if (status != ERROR_SUCCESS) ThrowWinError(static_cast<DWORD>(status));
+  if (status != ERROR_SUCCESS) WINCOMMON_THROW_WIN_ERROR(static_cast<DWORD>(status));
   return key;
 }
 
@@ -64,7 +64,7 @@ bool KeyExistsIn(HKEY root, const std::u16string& subKey, REGSAM view) {
   HKEY key = nullptr;
   const LSTATUS status = RegOpenKeyExW(root, subKey.c_str(), 0, KEY_READ | view, &key);
   if (status == ERROR_FILE_NOT_FOUND) return false;
-  if (status != ERROR_SUCCESS) ThrowWinError(static_cast<DWORD>(status));
+  if (status != ERROR_SUCCESS) WINCOMMON_THROW_WIN_ERROR(static_cast<DWORD>(status));
   RegCloseKey(key);
   return true;
 }
@@ -166,7 +166,7 @@ void Registry::DeleteSection(HKEY root, const std::u16string& subKey) {
     HKEY key = nullptr;
     LSTATUS status = RegOpenKeyExW(root, subKey.c_str(), 0, KEY_READ, &key);
     if (status == ERROR_FILE_NOT_FOUND) return;
-    if (status != ERROR_SUCCESS) ThrowWinError(static_cast<DWORD>(status));
+    if (status != ERROR_SUCCESS) WINCOMMON_THROW_WIN_ERROR(static_cast<DWORD>(status));
 
     char16_t name[kNameCapacity];
     DWORD capacity = kNameCapacity;
@@ -183,7 +183,7 @@ void Registry::DeleteSection(HKEY root, const std::u16string& subKey) {
         // Raised afresh with the thread's last error, which the child's failure left.
         const DWORD failure = GetLastError();
         RegCloseKey(key);
-        ThrowWinError(failure);
+        WINCOMMON_THROW_WIN_ERROR(failure);
       }
       // Always index 0: the previous child is gone.
       capacity = kNameCapacity;
@@ -194,7 +194,7 @@ void Registry::DeleteSection(HKEY root, const std::u16string& subKey) {
 
     status = RegDeleteKeyW(root, subKey.c_str());
     if (status == ERROR_SUCCESS) return;
-    if (status != ERROR_ACCESS_DENIED) ThrowWinError(static_cast<DWORD>(status));
+    if (status != ERROR_ACCESS_DENIED) WINCOMMON_THROW_WIN_ERROR(static_cast<DWORD>(status));
   }
 }
 
@@ -222,7 +222,7 @@ std::shared_ptr<std::vector<std::u16string>> Registry::EnumerateSubvaluesEx(HKEY
 
 void Registry::ThrowRegistryException(HKEY key, unsigned long status) {
   RegCloseKey(key);
-  ThrowWinError(static_cast<std::uint32_t>(status));
+  WINCOMMON_THROW_WIN_ERROR(static_cast<std::uint32_t>(status));
 }
 
 }  // namespace WinCommon

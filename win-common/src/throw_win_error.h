@@ -1,19 +1,25 @@
 #pragma once
 
-// How the library raises: through boost's throw facility with the caller's location, so
-// the exception records the raising function's signature, its source file and line.
+// How the library raises: through boost's throw facility with the raising site, so the
+// exception records the raising function's signature, its source file and line.
+//
+//   WINCOMMON_THROW_WIN_ERROR(status);        // WinException with the code and its text
+//   WINCOMMON_THROW_MESSAGE("... failed");    // Exception with a message and no code
+//
+// (Macros, as only a macro sees the caller's function, file and line on every compiler
+// this project builds with.)
 
 #include <cstdint>
-#include <source_location>
 #include <string>
+
+#include <boost/assert/source_location.hpp>
 
 namespace WinCommon {
 
-// Raises WinException carrying the text of `code` and the code itself.
-[[noreturn]] void ThrowWinError(std::uint32_t code, std::source_location where = std::source_location::current());
-
-// Raises a plain Exception carrying `message` and no code.
-[[noreturn]] void ThrowMessage(const std::string& message,
-                               std::source_location where = std::source_location::current());
+[[noreturn]] void ThrowWinError(std::uint32_t code, const boost::source_location& where);
+[[noreturn]] void ThrowMessage(const std::string& message, const boost::source_location& where);
 
 }  // namespace WinCommon
+
+#define WINCOMMON_THROW_WIN_ERROR(code) ::WinCommon::ThrowWinError((code), BOOST_CURRENT_LOCATION)
+#define WINCOMMON_THROW_MESSAGE(message) ::WinCommon::ThrowMessage((message), BOOST_CURRENT_LOCATION)

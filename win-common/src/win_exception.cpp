@@ -12,10 +12,6 @@ namespace {
 constexpr DWORD kFromSystem = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER;
 constexpr DWORD kEnglishUnitedStates = 0x0409;
 
-boost::source_location BoostLocation(const std::source_location& where) {
-  return boost::source_location(where.file_name(), where.line(), where.function_name());
-}
-
 }  // namespace
 
 std::string GetErrorText(unsigned long code) {
@@ -34,13 +30,13 @@ std::string GetErrorMessage(const boost::exception& exception) {
   return message ? *message : std::string();
 }
 
-void ThrowWinError(std::uint32_t code, std::source_location where) {
+void ThrowWinError(std::uint32_t code, const boost::source_location& where) {
   boost::throw_exception(WinException() << error_message_(GetErrorText(code)) << win_error_(code),
-                         BoostLocation(where));
+                         where);
 }
 
-void ThrowMessage(const std::string& message, std::source_location where) {
-  boost::throw_exception(Exception() << error_message_(message), BoostLocation(where));
+void ThrowMessage(const std::string& message, const boost::source_location& where) {
+  boost::throw_exception(Exception() << error_message_(message), where);
 }
 
 }  // namespace WinCommon

@@ -19,7 +19,7 @@ TEST(WinExceptionTest, ErrorTextIsTheSystemMessageOrTheDecimalCode) {
 
 TEST(WinExceptionTest, CarriesCodeTextAndThrowSite) {
   try {
-    ThrowWinError(2);
+    WINCOMMON_THROW_WIN_ERROR(2);
     FAIL() << "no exception";
   } catch (const boost::exception& e) {
     EXPECT_EQ(GetErrorMessage(e), "The system cannot find the file specified.\r\n");
@@ -37,7 +37,7 @@ TEST(WinExceptionTest, CarriesCodeTextAndThrowSite) {
 
 TEST(WinExceptionTest, APlainExceptionHasAMessageButNoCode) {
   try {
-    ThrowMessage("PathHelpers::GetModuleFileName failed");
+    WINCOMMON_THROW_MESSAGE("PathHelpers::GetModuleFileName failed");
     FAIL() << "no exception";
   } catch (const WinException&) {
     FAIL() << "a plain failure is no Windows failure";
@@ -53,10 +53,10 @@ TEST(WinExceptionTest, MessageOfAnExceptionWithoutOneIsEmpty) {
 }
 
 TEST(WinExceptionTest, HandlersOfEveryBaseCatchIt) {
-  EXPECT_THROW(ThrowWinError(5), std::exception);
-  EXPECT_THROW(ThrowWinError(5), boost::exception);
-  EXPECT_THROW(ThrowWinError(5), Exception);
-  EXPECT_THROW(ThrowWinError(5), WinException);
+  EXPECT_THROW(WINCOMMON_THROW_WIN_ERROR(5), std::exception);
+  EXPECT_THROW(WINCOMMON_THROW_WIN_ERROR(5), boost::exception);
+  EXPECT_THROW(WINCOMMON_THROW_WIN_ERROR(5), Exception);
+  EXPECT_THROW(WINCOMMON_THROW_WIN_ERROR(5), WinException);
 }
 
 }  // namespace
