@@ -108,10 +108,14 @@ bool IsRecordedState(INSTALLSTATE state) {
          state == INSTALLSTATE_SOURCE;
 }
 
-void CheckFeature(std::u16string_view name, INSTALLSTATE state) {
-  if (name.empty() || name.size() > kMaxFeatureName) {
+void CheckFeatureName(std::u16string_view name, bool may_be_empty) {
+  if ((name.empty() && !may_be_empty) || name.size() > kMaxFeatureName) {
     throw ProductDatabaseError("installed-products database: bad feature name " + ToUtf8(name));
   }
+}
+
+void CheckFeature(std::u16string_view name, INSTALLSTATE state) {
+  CheckFeatureName(name, false);
   if (!IsRecordedState(state)) {
     throw ProductDatabaseError("installed-products database: feature " + ToUtf8(name) + " cannot be in state " +
                                std::to_string(state));
@@ -219,7 +223,10 @@ ProductDatabase::Transaction::~Transaction() {
 void ProductDatabase::Transaction::Register(const ProductRecord& product) {
   const auto code = CodeOrThrow(product.product_code, "product code");
   const auto upgrade_code = product.upgrade_code.empty() ? std::u16string() : CodeOrThrow(product.upgrade_code, "upgrade code");
-  for (const auto& feature : product.features) CheckFeature(feature.name, feature.state);
+  for (const auto& feature : product.features) {
+    CheckFeature(feature.name, feature.state);
+    CheckFeatureName(feature.parent, true);
+  }
 
   // An upsert keeps the registration number, and with it the product's place in the
   // enumeration order.

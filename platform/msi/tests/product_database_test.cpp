@@ -93,9 +93,11 @@ TEST_F(ProductDatabaseTest, RecordsThatBreakTheRulesAreRefused) {
   bad_upgrade_code.upgrade_code = u"main";
   auto long_feature = MainX64();
   long_feature.features.push_back({u"a_feature_name_longer_than_the_38_allowed", u"", INSTALLSTATE_LOCAL});
+  auto long_parent = MainX64();
+  long_parent.features.push_back({u"child_feature", u"a_feature_name_longer_than_the_38_allowed", INSTALLSTATE_LOCAL});
   auto bad_state = MainX64();
   bad_state.features.push_back({u"broken_feature", u"", INSTALLSTATE_UNKNOWN});
-  for (const auto& product : {bad_code, bad_upgrade_code, long_feature, bad_state}) {
+  for (const auto& product : {bad_code, bad_upgrade_code, long_feature, long_parent, bad_state}) {
     EXPECT_THROW(Seed(MachineRoot(), {product}), ProductDatabaseError);
   }
   EXPECT_EQ(ProductDatabase(MachineRoot()).ProductCodeAt(0), std::nullopt);
