@@ -21,7 +21,7 @@
 namespace pv::platform {
 namespace {
 
-// An open package: the file stays open, as on Windows, for the views read from it.
+// An open package: the file stays open, as on Windows, while the handle is open.
 class MsiDatabase : public MsiObject {
  public:
   explicit MsiDatabase(int fd) : fd_(fd) {}
@@ -34,11 +34,11 @@ class MsiDatabase : public MsiObject {
   int fd_;
 };
 
-// A view holds the outcome of its query, read when the view was opened.
+// A view holds the outcome of its query, read whole when the view was opened (the
+// package is read-only), so it needs its database no longer.
 class MsiView : public MsiObject {
  public:
-  MsiView(std::shared_ptr<MsiDatabase> database, PackageQueryOutcome outcome)
-      : database_(std::move(database)), outcome_(std::move(outcome)) {}
+  explicit MsiView(PackageQueryOutcome outcome) : outcome_(std::move(outcome)) {}
 
   UINT Execute() {
     std::lock_guard lock(mutex_);
@@ -56,7 +56,6 @@ class MsiView : public MsiObject {
   }
 
  private:
-  std::shared_ptr<MsiDatabase> database_;  // a view keeps its database open
   const PackageQueryOutcome outcome_;
   std::mutex mutex_;
   bool executed_ = false;
@@ -82,11 +81,13 @@ UINT MsiOpenDatabaseW(LPCWSTR path, LPCWSTR persist, MSIHANDLE* database) {
     ReportMsiFailure("MsiOpenDatabaseW", error.what());
     return ERROR_OPEN_FAILED;
   }
-  // The structure check is cheap and keeps plain non-packages from reaching libmsi.
-  if (!file || !IsSoundCompoundFile(*file)) return ERROR_OPEN_FAILED;
+  if (!file) return ERROR_OPEN_FAILED;
   const int fd = open(file->c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return ERROR_OPEN_FAILED;
   auto opened = std::make_shared<MsiDatabase>(fd);
+  // The structure check is cheap and keeps plain non-packages from reaching libmsi. It
+  // reads through the descriptor, as libmsi will: the file checked is the file read.
+  if (!IsSoundCompoundFile("/proc/self/fd/" + std::to_string(fd))) return ERROR_OPEN_FAILED;
   const UINT result = CheckPackageOpens(fd);
   if (result != ERROR_SUCCESS) return result;
   *database = AddMsiHandle(std::move(opened));
@@ -100,7 +101,7 @@ UINT MsiDatabaseOpenViewW(MSIHANDLE database, LPCWSTR query, MSIHANDLE* view) {
   if (!object) return ERROR_INVALID_HANDLE;
   auto outcome = RunPackageQuery(object->fd(), ToUtf8(query));
   if (outcome.prepared != ERROR_SUCCESS) return outcome.prepared;
-  *view = AddMsiHandle(std::make_shared<MsiView>(object, std::move(outcome)));
+  *view = AddMsiHandle(std::make_shared<MsiView>(std::move(outcome)));
   return ERROR_SUCCESS;
 }
 

@@ -167,7 +167,7 @@ PackageRow RowOf(const LibmsiRecord* record) {
 // Opens the database, prepares `sql`, runs it and reads every row.
 PackageQueryOutcome Query(int fd, const std::string& sql) {
   const auto database = OpenDatabase(fd);
-  if (!database) return {ERROR_OPEN_FAILED, ERROR_OPEN_FAILED, {}};
+  if (!database) return {ERROR_FUNCTION_FAILED, ERROR_FUNCTION_FAILED, {}};
   GErrorOwner error;
   GObjectOwner<LibmsiQuery> query(libmsi_query_new(database.get(), sql.c_str(), error.out()));
   if (!query) return {ToWindowsError(error.get()), ERROR_FUNCTION_FAILED, {}};
