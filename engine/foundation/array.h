@@ -248,6 +248,25 @@ public:
     block_ = nullptr;
   }
   int share_count() const { return block_ ? block_->count.load() : 0; }
+  // Raw block access for holders that keep the block outside an array (values).
+  void* raw_block() const { return block_; }
+  static void add_ref_raw_block(void* b) {
+    if (b) static_cast<block*>(b)->count.fetch_add(1, std::memory_order_relaxed);
+  }
+  static void release_raw_block(void* b) {
+    if (b) release_block(static_cast<block*>(b));
+  }
+  static slice<T> raw_block_items(const void* b) {
+    if (!b) return {};
+    auto* bl = const_cast<block*>(static_cast<const block*>(b));
+    return {bl->elements(), size_t(bl->length)};
+  }
+  static array from_raw_block(void* b) {
+    array a;
+    add_ref_raw_block(b);
+    a.block_ = static_cast<block*>(b);
+    return a;
+  }
 
   static const T& default_element() {
     static const T element{};

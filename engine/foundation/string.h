@@ -99,6 +99,17 @@ public:
 
   static void release_data(buffer* b, bool wipe);
   static buffer* empty_buffer();
+  // Raw buffer access for holders that keep the buffer outside a string (values).
+  buffer* raw_buffer() const { return data_; }
+  static void add_ref_buffer(buffer* b) { add_ref(b); }
+  static string_t from_raw_buffer(buffer* b) {
+    string_t s;
+    if (b && b != empty_buffer()) {
+      add_ref(b);
+      s.install(b);
+    }
+    return s;
+  }
 
 private:
   static void add_ref(buffer* b) { b->count.fetch_add(1, std::memory_order_relaxed); }
