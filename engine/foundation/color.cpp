@@ -152,6 +152,13 @@ void to_packed(uint32_t w, uint8_t b[4]) {
 
 void set_system_colour_source(system_colour_source source) { colour_source.store(source); }
 
+const char* system_colour_name(uint32_t index) {
+  if (index < 0xFF000000u || index > 0xFF000030u) return "";
+  for (const named_colour& c : names)
+    if (c.value == index) return c.name;
+  return "";
+}
+
 uint32_t system_color(uint32_t index) {
   if (index == 0xFF000027u) {
     // Black or white, whichever contrasts with the accent colour.

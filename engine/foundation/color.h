@@ -60,5 +60,7 @@ using system_colour_source = bool (*)(int colour_number, uint32_t& colorref);
 void set_system_colour_source(system_colour_source source);
 // The drawing word of a system colour index (0xFF000000 + n), 0x00FFFFFF when unknown.
 uint32_t system_color(uint32_t index);
+// The name of a system colour index ("highlight"), empty when it has none.
+const char* system_colour_name(uint32_t index);
 
 }  // namespace gool
