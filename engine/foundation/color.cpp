@@ -94,7 +94,7 @@ bool read_channel(chars part, int& out) {
   int v = 0;
   if (!tool::to_int(s, 10, v)) return false;
   s = tool::trim(s);
-  if (s.length && s[0] == '%') v = v * 255 / 100;
+  if (s.length && s[0] == '%') v = clamp(int(std::min<int64_t>(std::max<int64_t>(int64_t(v) * 255 / 100, -1), 256)), 0, 255);
   out = clamp(v, 0, 255);
   return true;
 }
@@ -112,6 +112,7 @@ int split_arguments(chars text, chars parts[4]) {
 }
 
 color_v from_hex(chars digits) {
+  if (digits.length != 3 && digits.length != 4 && digits.length != 6 && digits.length != 8) return color_v::undefined();
   int v[8];
   for (size_t i = 0; i < digits.length; ++i)
     if ((v[i] = hex_digit(digits.start[i])) < 0) return color_v::undefined();
@@ -258,7 +259,8 @@ color_v parse_color(chars text) {
     double x = tool::parse_real_double(a, 1);
     a = tool::trim(a);
     double alpha = a.length && a[0] == '%' ? x * 255 / 100 : x * 255;
-    return color_v::rgba(r, g, b, clamp(int(alpha), 0, 255));
+    alpha = alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha);  // NaN reads as 0 too
+    return color_v::rgba(r, g, b, alpha >= 0 ? int(alpha) : 0);
   }
   if (tool::wildcard_match(z.c_str(), z.size(), "rgb(*,*,*)") == 0) {
     int r, g, b;

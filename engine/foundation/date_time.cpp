@@ -121,7 +121,11 @@ bool date_time::compose(const parts& in, int64_t& ticks) {
   hour = floor_mod(hour, 24);
   int64_t days = days_from_civil(in.year, month, 0) + day;
   // A time of day alone (year, month and day 0) lands on day -584755 by the same formula.
-  ticks = days * ticks_per_day + ((hour * 60 + min) * 60 + sec) * ticks_per_second + (ms * 1000 + us) * 10 + t0;
+  // Fields far out of range (a day number in the billions) would overflow the count.
+  __int128 total = __int128(days) * ticks_per_day + ((hour * 60 + min) * 60 + sec) * ticks_per_second +
+                   (ms * 1000 + us) * 10 + t0;
+  if (total > INT64_MAX || total < INT64_MIN) return false;
+  ticks = int64_t(total);
   return true;
 }
 
@@ -197,8 +201,10 @@ int64_t date_time::parse_iso(chars text, unsigned& flags) {
   auto finish = [&](int64_t offset_minutes, bool utc) -> int64_t {
     int64_t ticks = 0;
     if (!compose(p, ticks)) return fail();
+    int64_t shift = offset_minutes * ticks_per_minute;
+    if ((shift > 0 && ticks < INT64_MIN + shift) || (shift < 0 && ticks > INT64_MAX + shift)) return fail();
     flags = f | (utc ? unsigned(dt_utc) : 0u);
-    return ticks - offset_minutes * ticks_per_minute;
+    return ticks - shift;
   };
   auto zone = [&]() -> int64_t {  // at '+' or '-'
     bool negative = s[0] == '-';
@@ -210,6 +216,7 @@ int64_t date_time::parse_iso(chars text, unsigned& flags) {
       s.advance(1);
       if (!unsigned_int(minutes) || s.length) return fail();
     }
+    if (hours < 0 || hours > 99 || minutes < 0 || minutes > 99) return fail();  // no zone is that far off
     int64_t offset = int64_t(hours) * 60 + minutes;
     return finish(negative ? -offset : offset, true);
   };
@@ -250,6 +257,7 @@ int64_t date_time::parse_iso(chars text, unsigned& flags) {
   {
     if (!s.length || s[0] < '0' || s[0] > '9') return fail();
     double seconds = parse_real_double(s, 0);
+    if (!(seconds < 1e6)) return fail();  // also refuses infinity
     p.second = int(seconds);
     // Rounded to the microsecond before truncating, so 30.123 keeps its 123 ms.
     p.millisecond = int(int64_t(seconds * 1000000 + 0.5) / 1000 % 1000);
@@ -278,6 +286,7 @@ int64_t date_time::parse_zone(chars text) {
   if (s[0] != ':') return 0;
   s.advance(1);
   if (!s.length || s[0] < '0' || s[0] > '9' || !to_int(s, 10, minutes) || s.length) return 0;
+  if (hours < 0 || hours > 99 || minutes < 0 || minutes > 99) return 0;  // not a zone
   int64_t ticks = (int64_t(hours) * 3600 + int64_t(minutes) * 60) * ticks_per_second;
   return negative ? -ticks : ticks;
 }

@@ -220,7 +220,12 @@ value decimal_value(wchars text) {
     fraction *= scale[frac.length];
   }
   if (text.length && text[0] == '-') fraction = -fraction;
-  return value::make_decimal(integer * 10000 + fraction);
+  __int128 scaled = __int128(integer) * 10000 + fraction;
+  if (scaled > INT64_MAX || scaled < INT64_MIN) {
+    // Too large for a fixed-point decimal: keep the number as a float.
+    return value::make_float(double(integer) + fraction / 10000.0);
+  }
+  return value::make_decimal(int64_t(scaled));
 }
 
 value color_value(wchars digits) {

@@ -39,6 +39,9 @@ TEST(Color, ParseTable) {
       {"highlight", color_v{0xFF00000D, color_v::special}},
       {"window-accent-text-color", color_v{0xFF000027, color_v::special}},
       {"", color_v::undefined()},
+      {"#123456789abc", color_v::undefined()},
+      {"rgba(1,2,3,99999999999999999999999)", color_v::rgba(1, 2, 3, 255)},
+      {"rgb(954437168%,0,0)", color_v::rgba(255, 0, 0)},
   };
   for (const row& r : rows) {
     color_v c = parse_color(tool::chars::from_cstr(r.text));

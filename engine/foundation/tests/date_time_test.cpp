@@ -150,6 +150,9 @@ TEST_F(DateTimeZone, IsoReaderTable) {
       {"2024/03/01", 0, 0},
       {"2024-03-01T10:00+0x", 0, 0},
       {"hello", 0, 0},
+      {"2024-03-1409144460", 0, 0},                   // a day far beyond any tick count
+      {"10:00:88888888888888888888", 0, 0},           // seconds beyond any tick count
+      {"2024-03-01T10:00+9999999999", 0, 0},          // no zone is that far off
   };
   for (const row& r : rows) {
     unsigned flags = 99;

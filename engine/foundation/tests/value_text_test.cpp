@@ -122,6 +122,7 @@ TEST(DataText, ReaderTable) {
   EXPECT_EQ(int64_t(parse_text(u"-12$50").payload()), -125000);
   EXPECT_EQ(parse_text(u"#f00").payload(), 0xFFu);
   EXPECT_EQ(parse_text(u"3000000000").type(), uint32_t(vk_float));
+  EXPECT_EQ(parse_text(u"77777777000000000$9").type(), uint32_t(vk_float));  // beyond a decimal's range
   EXPECT_EQ(parse_text(u"42").type(), uint32_t(vk_int));
   EXPECT_EQ(parse_text(u"0x1F").get_int(), 31);
   EXPECT_EQ(parse_text(u"\"\\u0041\\q\"").get_string() == u"Aq", true);
