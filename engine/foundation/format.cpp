@@ -21,7 +21,7 @@ struct output {
   }
 };
 
-struct spec {
+struct directive {
   bool left = false, plus = false, space = false, zero = false;
   int width = 0;
   int precision = -1;
@@ -29,7 +29,7 @@ struct spec {
 };
 
 template <typename C>
-void put_integer(output<C>& out, const spec& s, uint64_t magnitude, bool negative, bool is_signed, int radix,
+void put_integer(output<C>& out, const directive& s, uint64_t magnitude, bool negative, bool is_signed, int radix,
                  bool upper) {
   char digits[24];
   int n = 0;
@@ -56,7 +56,7 @@ void put_integer(output<C>& out, const spec& s, uint64_t magnitude, bool negativ
 }
 
 template <typename C, typename T>
-void put_text(output<C>& out, const spec& s, const T* text, size_t length) {
+void put_text(output<C>& out, const directive& s, const T* text, size_t length) {
   size_t shown = s.precision >= 0 && size_t(s.precision) < length ? size_t(s.precision) : length;
   int fill = s.width > int(shown) ? s.width - int(shown) : 0;
   if (!s.left) out.repeat(' ', fill);
@@ -65,7 +65,7 @@ void put_text(output<C>& out, const spec& s, const T* text, size_t length) {
 }
 
 template <typename C>
-void put_real(output<C>& out, const spec& s, double x, bool trim_zeros) {
+void put_real(output<C>& out, const directive& s, double x, bool trim_zeros) {
   if (std::isnan(x)) {
     for (const char* p = "#NAN"; *p; ++p) out.unit(C(*p));
     return;
@@ -118,11 +118,11 @@ void put_real(output<C>& out, const spec& s, double x, bool trim_zeros) {
 }
 
 // The other width's text, converted through the ANSI code page (UTF-8 here).
-void put_other_text(output<char>& out, const spec& s, const char16_t* text) {
+void put_other_text(output<char>& out, const directive& s, const char16_t* text) {
   string narrow = to_ansi(wchars::from_cstr(text));
   put_text(out, s, narrow.c_str(), narrow.size());
 }
-void put_other_text(output<char16_t>& out, const spec& s, const char* text) {
+void put_other_text(output<char16_t>& out, const directive& s, const char* text) {
   ustring wide = from_ansi(chars::from_cstr(text));
   put_text(out, s, wide.c_str(), wide.size());
 }
@@ -139,7 +139,7 @@ int print_formatted(output<C>& out, const C* f, va_list args) {
       continue;
     }
     ++f;
-    spec s;
+    directive s;
     for (;; ++f) {
       if (*f == '-') s.left = true;
       else if (*f == '+') s.plus = true;
