@@ -36,9 +36,11 @@ public:
       view_ = new gui_view();
       ready_.store(true);
       while (!stop_.load()) {
-        if (busy_ms_.load()) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(busy_ms_.exchange(0)));
+        while (hold_.load() && !stop_.load()) {
+          holding_.store(true);
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
+        holding_.store(false);
         view_->dispatcher()->run_pending();
         std::this_thread::sleep_for(std::chrono::microseconds(200));
       }
@@ -52,14 +54,24 @@ public:
     thread_.join();
   }
   gui_view* view() { return view_.ptr(); }
-  void block_for(int ms) { busy_ms_.store(ms); }
+  // Keeps the GUI thread busy (running nothing) until released.
+  void hold() {
+    hold_.store(true);
+    while (!holding_.load()) std::this_thread::yield();
+  }
+  void release() { hold_.store(false); }
+  // Waits until the GUI thread has run everything posted so far.
+  void drain() {
+    std::atomic<bool> done{false};
+    view_->dispatcher()->post([&] { done.store(true); });
+    while (!done.load()) std::this_thread::yield();
+  }
   std::thread::id id() const { return thread_.get_id(); }
 
 private:
   std::thread thread_;
   tool::handle<gui_view> view_;
-  std::atomic<bool> ready_{false}, stop_{false};
-  std::atomic<int> busy_ms_{0};
+  std::atomic<bool> ready_{false}, stop_{false}, hold_{false}, holding_{false};
 };
 
 TEST(EngineApi, RegistryResolvesOnlyRegisteredWindows) {
@@ -111,8 +123,7 @@ TEST(EngineApi, TimedOutCallDoesNotReportSuccessAndNeverRunsLate) {
   gui_thread gui;
   fast_clock clock;
   tool::set_wait_clock(&clock);
-  gui.block_for(300);  // the GUI thread is busy longer than the (virtual) limit
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  gui.hold();  // the GUI thread stays busy past the (virtual) limit
   std::atomic<bool> ran{false};
   int out = 0;
   // An entry that presets "true": a time-out must still answer false.
@@ -125,7 +136,9 @@ TEST(EngineApi, TimedOutCallDoesNotReportSuccessAndNeverRunsLate) {
   EXPECT_EQ(result, 0);
   EXPECT_GE(clock.now.load(), gui_view::gui_call_timeout_ms);
   // The queued work is reached once the GUI thread is free, and writes nothing.
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  gui.release();
+  gui.drain();
+  gui.drain();  // the view's queued calls run from a pass posted before this one
   EXPECT_FALSE(ran.load());
   EXPECT_EQ(out, 0);
 }
