@@ -106,7 +106,8 @@ SERVICE_STATUS_PROCESS StatusRecord(const Service& service) {
   SERVICE_STATUS_PROCESS record{};
   record.dwServiceType = service.type;
   record.dwCurrentState = status.state;
-  record.dwControlsAccepted = status.state == SERVICE_RUNNING || status.state == SERVICE_PAUSED ? SERVICE_ACCEPT_STOP : 0;
+  record.dwControlsAccepted =
+      status.state == SERVICE_RUNNING || status.state == SERVICE_PAUSED ? SERVICE_ACCEPT_STOP : 0;
   record.dwCheckPoint = status.check_point;
   record.dwWaitHint = status.wait_hint;
   return record;
@@ -226,9 +227,8 @@ BOOL StartServiceW(SC_HANDLE service, DWORD argc, LPCWSTR*) {
 }
 
 BOOL ChangeServiceConfigW(SC_HANDLE service, DWORD service_type, DWORD start_type, DWORD error_control,
-                          LPCWSTR binary_path_name, LPCWSTR load_order_group, LPDWORD tag_id,
-                          LPCWSTR dependencies, LPCWSTR service_start_name, LPCWSTR password,
-                          LPCWSTR display_name) {
+                          LPCWSTR binary_path_name, LPCWSTR load_order_group, LPDWORD tag_id, LPCWSTR dependencies,
+                          LPCWSTR service_start_name, LPCWSTR password, LPCWSTR display_name) {
   return Call<BOOL>(FALSE, [&] {
     const auto open = ServiceHandle(service, SERVICE_CHANGE_CONFIG);
     // Only the start type is modelled; anything else would be silently lost.

@@ -37,10 +37,17 @@ class TableLock {
 };
 
 json ToJson(const Service& s) {
-  return {{"name", s.name},           {"displayName", s.display_name}, {"type", s.type},
-          {"startType", s.start_type}, {"state", s.state},              {"pendingSince", s.pending_since_ms},
-          {"startMs", s.start_ms},     {"stopMs", s.stop_ms},           {"waitHintMs", s.wait_hint_ms},
-          {"checkpointMs", s.checkpoint_ms}, {"hangs", s.hangs}};
+  return {{"name", s.name},
+          {"displayName", s.display_name},
+          {"type", s.type},
+          {"startType", s.start_type},
+          {"state", s.state},
+          {"pendingSince", s.pending_since_ms},
+          {"startMs", s.start_ms},
+          {"stopMs", s.stop_ms},
+          {"waitHintMs", s.wait_hint_ms},
+          {"checkpointMs", s.checkpoint_ms},
+          {"hangs", s.hangs}};
 }
 
 Service FromJson(const json& j) {

@@ -17,11 +17,11 @@
 namespace pv::platform::services {
 
 struct Service {
-  std::string name;          // the key name, found case-insensitively
+  std::string name;  // the key name, found case-insensitively
   std::string display_name;
-  DWORD type = 0x10;         // SERVICE_WIN32_OWN_PROCESS
-  DWORD start_type = 3;      // SERVICE_DEMAND_START
-  DWORD state = 1;           // SERVICE_STOPPED; a pending state began at `pending_since`
+  DWORD type = 0x10;                  // SERVICE_WIN32_OWN_PROCESS
+  DWORD start_type = 3;               // SERVICE_DEMAND_START
+  DWORD state = 1;                    // SERVICE_STOPPED; a pending state began at `pending_since`
   std::int64_t pending_since_ms = 0;  // machine time, milliseconds since 1970
 
   // How the service behaves: how long its start and stop take, the wait hint it reports

@@ -57,7 +57,8 @@ HRESULT VariantCopy(VARIANT* destination, const VARIANT* source);
 // ---- error information
 // The description a failing call leaves for its caller on the calling thread.
 inline constexpr IID IID_IErrorInfo = {0x1CF2B120, 0x547D, 0x101B, {0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xA7, 0x9C}};
-inline constexpr IID IID_ICreateErrorInfo = {0x22F03340, 0x547D, 0x101B, {0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xA7, 0x9C}};
+inline constexpr IID IID_ICreateErrorInfo = {
+    0x22F03340, 0x547D, 0x101B, {0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xA7, 0x9C}};
 
 struct IErrorInfo : IUnknown {
   // A new BSTR the caller frees (null when no description was set).

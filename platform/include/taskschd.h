@@ -185,9 +185,9 @@ struct ITaskFolder : IUnknown {
   virtual HRESULT GetTask(BSTR path, IRegisteredTask** task) = 0;
   virtual HRESULT GetTasks(LONG flags, IRegisteredTaskCollection** tasks) = 0;
   virtual HRESULT DeleteTask(BSTR name, LONG flags) = 0;
-  // Registers under `path` in this folder. The user is the current one (an empty VARIANT
-  // or the user's name; passwords and security descriptors are not modelled and must be
-  // empty); `logon` becomes the principal's logon type.
+  // Registers under `path` in this folder for the current user: other accounts, passwords
+  // and security descriptors are not modelled, so `user`, `password` and `sddl` must be
+  // empty (E_NOTIMPL otherwise). `logon` becomes the principal's logon type.
   virtual HRESULT RegisterTaskDefinition(BSTR path, ITaskDefinition* definition, LONG flags, VARIANT user,
                                          VARIANT password, TASK_LOGON_TYPE logon, VARIANT sddl,
                                          IRegisteredTask** task) = 0;

@@ -25,8 +25,8 @@ class ErrorInfoObject : public pv::platform::com::ComObject<IErrorInfo>, public 
   HRESULT GetDescription(BSTR* description) override {
     if (description == nullptr) return E_INVALIDARG;
     std::lock_guard lock(mutex_);
-    *description = has_description_ ? SysAllocStringLen(description_.data(), static_cast<UINT>(description_.size()))
-                                     : nullptr;
+    *description =
+        has_description_ ? SysAllocStringLen(description_.data(), static_cast<UINT>(description_.size())) : nullptr;
     return has_description_ && *description == nullptr ? E_OUTOFMEMORY : S_OK;
   }
 

@@ -23,7 +23,9 @@ class TaskError : public std::runtime_error {
 [[noreturn]] inline void Fail(HRESULT hr) { throw TaskError(hr); }
 
 // The text of a BSTR argument (null is the empty string).
-inline std::u16string FromBstr(BSTR text) { return text == nullptr ? std::u16string() : std::u16string(text, SysStringLen(text)); }
+inline std::u16string FromBstr(BSTR text) {
+  return text == nullptr ? std::u16string() : std::u16string(text, SysStringLen(text));
+}
 
 // Hands a new BSTR to an out parameter.
 HRESULT ToBstr(const std::u16string& text, BSTR* out);

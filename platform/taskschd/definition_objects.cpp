@@ -20,7 +20,9 @@ HRESULT GetValue(const T& value, T* out) {
   *out = value;
   return S_OK;
 }
-HRESULT GetFlag(bool value, VARIANT_BOOL* out) { return GetValue<VARIANT_BOOL>(value ? VARIANT_TRUE : VARIANT_FALSE, out); }
+HRESULT GetFlag(bool value, VARIANT_BOOL* out) {
+  return GetValue<VARIANT_BOOL>(value ? VARIANT_TRUE : VARIANT_FALSE, out);
+}
 
 // Every part keeps the whole definition alive.
 template <typename Interface>

@@ -210,9 +210,8 @@ class TaskFolder : public ComObject<ITaskFolder> {
     });
   }
 
-  HRESULT RegisterTaskDefinition(BSTR path, ITaskDefinition* definition, LONG flags, VARIANT user,
-                                 VARIANT password, TASK_LOGON_TYPE logon, VARIANT sddl,
-                                 IRegisteredTask** out) override {
+  HRESULT RegisterTaskDefinition(BSTR path, ITaskDefinition* definition, LONG flags, VARIANT user, VARIANT password,
+                                 TASK_LOGON_TYPE logon, VARIANT sddl, IRegisteredTask** out) override {
     if (out != nullptr) *out = nullptr;
     if (definition == nullptr) return E_POINTER;
     constexpr LONG kKnownFlags = TASK_VALIDATE_ONLY | TASK_CREATE | TASK_UPDATE | TASK_DISABLE;
@@ -275,8 +274,8 @@ class TaskService : public ComObject<ITaskService> {
     return Guarded([&] {
       TaskStore store;  // fails on a machine root without a task store
       if (!IsEmptyArgument(server)) {
-        const bool local = server.vt == VT_BSTR &&
-                           EqualsIgnoreCase(FromBstr(server.bstrVal), ToUtf16(LoadProfile().computer_name));
+        const bool local =
+            server.vt == VT_BSTR && EqualsIgnoreCase(FromBstr(server.bstrVal), ToUtf16(LoadProfile().computer_name));
         if (!local) Fail(HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE));
       }
       // Other users' credentials are not modelled.

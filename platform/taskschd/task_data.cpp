@@ -10,9 +10,7 @@ namespace {
 
 using nlohmann::json;
 
-std::u16string Text(const json& object, const char* key) {
-  return ToUtf16(object.value(key, std::string()));
-}
+std::u16string Text(const json& object, const char* key) { return ToUtf16(object.value(key, std::string())); }
 
 bool IsDigits(const std::u16string& text, std::size_t from, std::size_t count) {
   if (from + count > text.size()) return false;
@@ -30,9 +28,9 @@ int Number(const std::u16string& text, std::size_t from, std::size_t count) {
 
 // "YYYY-MM-DDTHH:MM:SS" with an optional "Z" or "+HH:MM" / "-HH:MM".
 bool IsDateTime(const std::u16string& t) {
-  if (t.size() < 19 || !IsDigits(t, 0, 4) || t[4] != u'-' || !IsDigits(t, 5, 2) || t[7] != u'-' ||
-      !IsDigits(t, 8, 2) || t[10] != u'T' || !IsDigits(t, 11, 2) || t[13] != u':' || !IsDigits(t, 14, 2) ||
-      t[16] != u':' || !IsDigits(t, 17, 2)) {
+  if (t.size() < 19 || !IsDigits(t, 0, 4) || t[4] != u'-' || !IsDigits(t, 5, 2) || t[7] != u'-' || !IsDigits(t, 8, 2) ||
+      t[10] != u'T' || !IsDigits(t, 11, 2) || t[13] != u':' || !IsDigits(t, 14, 2) || t[16] != u':' ||
+      !IsDigits(t, 17, 2)) {
     return false;
   }
   const int month = Number(t, 5, 2), day = Number(t, 8, 2);
@@ -72,14 +70,22 @@ long long DurationSeconds(const std::u16string& text) {
     }
     if (!digits) return -1;
     long long unit = 0;
-    if (!in_time && c == u'Y') unit = 365 * kDay;
-    else if (!in_time && c == u'M') unit = 30 * kDay;
-    else if (!in_time && c == u'W') unit = 7 * kDay;
-    else if (!in_time && c == u'D') unit = kDay;
-    else if (in_time && c == u'H') unit = 60 * kMinute;
-    else if (in_time && c == u'M') unit = kMinute;
-    else if (in_time && c == u'S') unit = 1;
-    else return -1;
+    if (!in_time && c == u'Y')
+      unit = 365 * kDay;
+    else if (!in_time && c == u'M')
+      unit = 30 * kDay;
+    else if (!in_time && c == u'W')
+      unit = 7 * kDay;
+    else if (!in_time && c == u'D')
+      unit = kDay;
+    else if (in_time && c == u'H')
+      unit = 60 * kMinute;
+    else if (in_time && c == u'M')
+      unit = kMinute;
+    else if (in_time && c == u'S')
+      unit = 1;
+    else
+      return -1;
     total += number * unit;
     number = 0;
     digits = false;
@@ -91,12 +97,12 @@ long long DurationSeconds(const std::u16string& text) {
 std::string ToJson(const TaskData& task, bool running) {
   json triggers = json::array();
   for (const auto& trigger : task.triggers) {
-    triggers.push_back({{"type", trigger->type},
-                        {"startBoundary", ToUtf8(trigger->start_boundary)},
-                        {"daysInterval", trigger->days_interval},
-                        {"repetition",
-                         {{"interval", ToUtf8(trigger->repetition_interval)},
-                          {"duration", ToUtf8(trigger->repetition_duration)}}}});
+    triggers.push_back(
+        {{"type", trigger->type},
+         {"startBoundary", ToUtf8(trigger->start_boundary)},
+         {"daysInterval", trigger->days_interval},
+         {"repetition",
+          {{"interval", ToUtf8(trigger->repetition_interval)}, {"duration", ToUtf8(trigger->repetition_duration)}}}});
   }
   json actions = json::array();
   for (const auto& action : task.actions) {
@@ -105,9 +111,7 @@ std::string ToJson(const TaskData& task, bool running) {
   }
   const json document = {
       {"registrationInfo",
-       {{"author", ToUtf8(task.author)},
-        {"description", ToUtf8(task.description)},
-        {"version", ToUtf8(task.version)}}},
+       {{"author", ToUtf8(task.author)}, {"description", ToUtf8(task.description)}, {"version", ToUtf8(task.version)}}},
       {"principal",
        {{"userId", ToUtf8(task.user_id)},
         {"groupId", ToUtf8(task.group_id)},

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-
 #include "platform/include/taskschd.h"
 
 namespace pv::platform::taskschd {

@@ -104,8 +104,7 @@ BOOL WinHttpGetProxyForUrl(HINTERNET session, LPCWSTR url, WINHTTP_AUTOPROXY_OPT
   if (url == nullptr || options == nullptr || proxy_info == nullptr) return Fail(ERROR_INVALID_PARAMETER);
   constexpr DWORD kKnown = WINHTTP_AUTOPROXY_AUTO_DETECT | WINHTTP_AUTOPROXY_CONFIG_URL;
   const DWORD flags = options->dwFlags;
-  if ((flags & kKnown) == 0 || (flags & ~kKnown) != 0 || options->lpvReserved != nullptr ||
-      options->dwReserved != 0) {
+  if ((flags & kKnown) == 0 || (flags & ~kKnown) != 0 || options->lpvReserved != nullptr || options->dwReserved != 0) {
     return Fail(ERROR_INVALID_PARAMETER);
   }
   const bool detect = (flags & WINHTTP_AUTOPROXY_AUTO_DETECT) != 0;

@@ -32,7 +32,8 @@ class CryptHash : public ::testing::Test {
     HCRYPTHASH hash = 0;
     EXPECT_TRUE(CryptCreateHash(provider_, CALG_MD5, 0, 0, &hash));
     for (const auto& piece : pieces) {
-      EXPECT_TRUE(CryptHashData(hash, reinterpret_cast<const BYTE*>(piece.data()), static_cast<DWORD>(piece.size()), 0));
+      EXPECT_TRUE(
+          CryptHashData(hash, reinterpret_cast<const BYTE*>(piece.data()), static_cast<DWORD>(piece.size()), 0));
     }
     BYTE digest[16] = {};
     DWORD size = sizeof digest;

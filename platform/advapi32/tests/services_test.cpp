@@ -42,8 +42,8 @@ class Services : public pv::testing::MachineRootTest {
   static SERVICE_STATUS_PROCESS Query(SC_HANDLE service) {
     SERVICE_STATUS_PROCESS status{};
     DWORD needed = 0;
-    EXPECT_TRUE(QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<LPBYTE>(&status),
-                                     sizeof status, &needed));
+    EXPECT_TRUE(QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<LPBYTE>(&status), sizeof status,
+                                     &needed));
     EXPECT_EQ(needed, 36u);
     return status;
   }
@@ -83,8 +83,8 @@ TEST_F(Services, WindowsInstallerStartsAndStopsOnTheMachineClock) {
   EXPECT_EQ(basic.dwCurrentState, SERVICE_STOPPED);
   EXPECT_EQ(basic.dwServiceType, SERVICE_WIN32_OWN_PROCESS);
 
-  ASSERT_TRUE(ChangeServiceConfigW(service, SERVICE_NO_CHANGE, SERVICE_AUTO_START, SERVICE_NO_CHANGE, nullptr,
-                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(ChangeServiceConfigW(service, SERVICE_NO_CHANGE, SERVICE_AUTO_START, SERVICE_NO_CHANGE, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr, nullptr, nullptr));
   EXPECT_NE(Table().find("\"startType\": 2"), std::string::npos);
 
   const ULONGLONG started = GetTickCount64();
@@ -147,7 +147,7 @@ TEST_F(Services, AHangingStopTimesOutOneWaitHintAfterTheLastProgress) {
 TEST_F(Services, ASlowStartIsWaitedForWhileItsCheckPointRises) {
   Service slow;
   slow.name = "PDF Parvantel 9";
-  slow.start_ms = 60000;      // much longer than its hint ...
+  slow.start_ms = 60000;  // much longer than its hint ...
   slow.wait_hint_ms = 2000;
   slow.checkpoint_ms = 1500;  // ... but it keeps reporting progress
   pv::platform::AddService(MachineRoot(), slow);
@@ -198,10 +198,10 @@ TEST_F(Services, Refusals) {
                                nullptr, nullptr, nullptr, nullptr, nullptr) != FALSE,
           ERROR_ACCESS_DENIED);
   refused("manager handle as service", QueryServiceStatus(manager_, &status) != FALSE, ERROR_INVALID_HANDLE);
-  refused("record too small",
-          QueryServiceStatusEx(query_only, SC_STATUS_PROCESS_INFO, reinterpret_cast<LPBYTE>(&record), 35, &needed) !=
-              FALSE,
-          ERROR_INSUFFICIENT_BUFFER);
+  refused(
+      "record too small",
+      QueryServiceStatusEx(query_only, SC_STATUS_PROCESS_INFO, reinterpret_cast<LPBYTE>(&record), 35, &needed) != FALSE,
+      ERROR_INSUFFICIENT_BUFFER);
   EXPECT_EQ(needed, 36u);
   refused("unknown level",
           QueryServiceStatusEx(query_only, static_cast<SC_STATUS_TYPE>(1), reinterpret_cast<LPBYTE>(&record), 36,
@@ -209,8 +209,8 @@ TEST_F(Services, Refusals) {
           ERROR_INVALID_LEVEL);
   refused("disabled", StartServiceW(disabled_service, 0, nullptr) != FALSE, ERROR_SERVICE_DISABLED);
   refused("unmodelled setting",
-          ChangeServiceConfigW(disabled_service, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE,
-                               u"C:\\x.exe", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) != FALSE,
+          ChangeServiceConfigW(disabled_service, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE, u"C:\\x.exe",
+                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) != FALSE,
           ERROR_INVALID_PARAMETER);
   refused("not a start type",
           ChangeServiceConfigW(disabled_service, SERVICE_NO_CHANGE, 7, SERVICE_NO_CHANGE, nullptr, nullptr, nullptr,

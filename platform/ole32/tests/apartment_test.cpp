@@ -74,9 +74,9 @@ TEST(CoCreateInstance, FindsRegisteredClassesInAnApartment) {
 
     ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
     ICounter* counter = nullptr;
-    ASSERT_EQ(CoCreateInstance(kCounterClass, nullptr, CLSCTX_INPROC_SERVER, kICounter,
-                               reinterpret_cast<void**>(&counter)),
-              S_OK);
+    ASSERT_EQ(
+        CoCreateInstance(kCounterClass, nullptr, CLSCTX_INPROC_SERVER, kICounter, reinterpret_cast<void**>(&counter)),
+        S_OK);
     EXPECT_EQ(counter->Next(), 1);
     EXPECT_EQ(counter->Next(), 2);
     IUnknown* unknown = nullptr;

@@ -28,13 +28,15 @@ TEST_F(TaskFolders, MissingAndOccupiedNames) {
       {"task in missing folder", root->GetTask(Bstr(u"\\Nobody\\Job"), &task), kNotFound},
       {"delete missing task", product->DeleteTask(Bstr(u"Other"), 0), kNotFound},
       {"delete missing folder", company->DeleteFolder(Bstr(u"Other"), 0), kNotFound},
-      {"delete folder with a task", company->DeleteFolder(Bstr(u"Product"), 0), HRESULT_FROM_WIN32(ERROR_DIR_NOT_EMPTY)},
+      {"delete folder with a task", company->DeleteFolder(Bstr(u"Product"), 0),
+       HRESULT_FROM_WIN32(ERROR_DIR_NOT_EMPTY)},
       {"delete folder with a folder", root->DeleteFolder(Bstr(u"Company"), 0), HRESULT_FROM_WIN32(ERROR_DIR_NOT_EMPTY)},
       {"create existing folder", company->CreateFolder(Bstr(u"PRODUCT"), Empty(), &folder),
        HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS)},
       {"create with invalid name", root->CreateFolder(Bstr(u"a:b"), Empty(), &folder),
        HRESULT_FROM_WIN32(ERROR_INVALID_NAME)},
-      {"create with empty name", root->CreateFolder(Bstr(u""), Empty(), &folder), HRESULT_FROM_WIN32(ERROR_INVALID_NAME)},
+      {"create with empty name", root->CreateFolder(Bstr(u""), Empty(), &folder),
+       HRESULT_FROM_WIN32(ERROR_INVALID_NAME)},
       {"folder flags", root->DeleteFolder(Bstr(u"Company"), 1), E_INVALIDARG},
   };
   for (const auto& c : cases) EXPECT_EQ(c.result, c.expected) << c.what;

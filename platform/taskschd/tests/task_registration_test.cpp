@@ -54,10 +54,10 @@ TEST_F(TaskRegistration, DefinitionsAreCheckedBeforeTheyAreStored) {
          r->put_Interval(Bstr(u"PT4H"));
        },
        S_OK},
-      {"no program",
-       [](ITaskDefinition*, IRepetitionPattern*, ITrigger*, IExecAction* a) { a->put_Path(Bstr(u"")); },
+      {"no program", [](ITaskDefinition*, IRepetitionPattern*, ITrigger*, IExecAction* a) { a->put_Path(Bstr(u"")); },
        SCHED_E_MISSINGNODE},
-      {"no start", [](ITaskDefinition*, IRepetitionPattern*, ITrigger* t, IExecAction*) { t->put_StartBoundary(nullptr); },
+      {"no start",
+       [](ITaskDefinition*, IRepetitionPattern*, ITrigger* t, IExecAction*) { t->put_StartBoundary(nullptr); },
        SCHED_E_MISSINGNODE},
       {"start not a time",
        [](ITaskDefinition*, IRepetitionPattern*, ITrigger* t, IExecAction*) {
@@ -87,8 +87,8 @@ TEST_F(TaskRegistration, DefinitionsAreCheckedBeforeTheyAreStored) {
   Ptr<ITaskDefinition> definition;
   ASSERT_EQ(Connect()->NewTask(0, &definition), S_OK);
   Ptr<IRegisteredTask> task;
-  EXPECT_EQ(Folder(u"\\")->RegisterTaskDefinition(Bstr(u"No action"), definition.get(), TASK_CREATE, Empty(),
-                                                  Empty(), TASK_LOGON_INTERACTIVE_TOKEN, Empty(), &task),
+  EXPECT_EQ(Folder(u"\\")->RegisterTaskDefinition(Bstr(u"No action"), definition.get(), TASK_CREATE, Empty(), Empty(),
+                                                  TASK_LOGON_INTERACTIVE_TOKEN, Empty(), &task),
             SCHED_E_MISSINGNODE);
 }
 
@@ -121,8 +121,8 @@ TEST_F(TaskRegistration, UnmodelledAccountsAndSecurityAreRefused) {
   text.bstrVal = SysAllocString(u"D:(A;;FA;;;BA)");
   Ptr<IRegisteredTask> task;
   Ptr<ITaskFolder> root = Folder(u"\\");
-  EXPECT_EQ(root->RegisterTaskDefinition(Bstr(u"T"), definition.get(), TASK_CREATE, text, Empty(),
-                                         TASK_LOGON_PASSWORD, Empty(), &task),
+  EXPECT_EQ(root->RegisterTaskDefinition(Bstr(u"T"), definition.get(), TASK_CREATE, text, Empty(), TASK_LOGON_PASSWORD,
+                                         Empty(), &task),
             E_NOTIMPL);
   EXPECT_EQ(root->RegisterTaskDefinition(Bstr(u"T"), definition.get(), TASK_CREATE, Empty(), Empty(),
                                          TASK_LOGON_INTERACTIVE_TOKEN, text, &task),

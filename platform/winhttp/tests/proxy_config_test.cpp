@@ -138,9 +138,9 @@ TEST_F(ProxyConfig, UnreadableSettingsFail) {
   ASSERT_EQ(RegDeleteKeyW(settings, u"Connections"), ERROR_SUCCESS);
   RegCloseKey(settings);
   HKEY parent = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Microsoft\\Windows\\CurrentVersion", 0, KEY_ALL_ACCESS,
-                          &parent),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Microsoft\\Windows\\CurrentVersion", 0, KEY_ALL_ACCESS, &parent),
+      ERROR_SUCCESS);
   ASSERT_EQ(RegDeleteKeyW(parent, u"Internet Settings"), ERROR_SUCCESS);
   RegCloseKey(parent);
 

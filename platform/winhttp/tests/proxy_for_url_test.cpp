@@ -39,9 +39,9 @@ TEST_F(ProxyForUrl, DiscoveryFailsAsOnAMachineWithoutWpad) {
   const char16_t* url = u"https://updates.example.com/api/v1/products/info";
   EXPECT_EQ(Discover(url, WINHTTP_AUTOPROXY_AUTO_DETECT), ERROR_WINHTTP_AUTODETECTION_FAILED);
   EXPECT_EQ(Discover(url, WINHTTP_AUTOPROXY_CONFIG_URL, u"http://config.example/proxy.pac"), ERROR_NOT_SUPPORTED);
-  EXPECT_EQ(Discover(url, WINHTTP_AUTOPROXY_AUTO_DETECT | WINHTTP_AUTOPROXY_CONFIG_URL,
-                     u"http://config.example/proxy.pac"),
-            ERROR_NOT_SUPPORTED);  // detection fails, the script is next
+  EXPECT_EQ(
+      Discover(url, WINHTTP_AUTOPROXY_AUTO_DETECT | WINHTTP_AUTOPROXY_CONFIG_URL, u"http://config.example/proxy.pac"),
+      ERROR_NOT_SUPPORTED);  // detection fails, the script is next
   EXPECT_EQ(Discover(url, WINHTTP_AUTOPROXY_CONFIG_URL, u"proxy.pac"), ERROR_WINHTTP_UNABLE_TO_DOWNLOAD_SCRIPT);
   // The session outlives a failed detection.
   EXPECT_EQ(Discover(url, WINHTTP_AUTOPROXY_AUTO_DETECT), ERROR_WINHTTP_AUTODETECTION_FAILED);
@@ -68,8 +68,8 @@ TEST_F(ProxyForUrl, Refusals) {
   WINHTTP_PROXY_INFO info{};
   EXPECT_FALSE(WinHttpGetProxyForUrl(session_, u"http://a.example/", &no_detection_kind, &info));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
-  EXPECT_FALSE(WinHttpGetProxyForUrl(reinterpret_cast<HINTERNET>(0x1234), u"http://a.example/", &no_detection_kind,
-                                     &info));
+  EXPECT_FALSE(
+      WinHttpGetProxyForUrl(reinterpret_cast<HINTERNET>(0x1234), u"http://a.example/", &no_detection_kind, &info));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
   EXPECT_FALSE(WinHttpSetTimeouts(session_, -2, 0, 0, 0));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
