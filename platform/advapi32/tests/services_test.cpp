@@ -1,6 +1,9 @@
 // Services through the Service Control Manager: the state machine on the virtual clock,
 // waits paced by the wait hint as the installer's service control does them, and errors.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -237,6 +240,24 @@ TEST_F(Services, WithoutAdministratorRightsOnlyQueriesOpen) {
   EXPECT_EQ(Query(service).dwCurrentState, SERVICE_STOPPED);
   CloseServiceHandle(service);
   CloseServiceHandle(manager);
+}
+
+TEST_F(Services, AnotherProcessSharesTheTable) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    SC_HANDLE service = OpenServiceW(manager, u"msiserver", SERVICE_ALL_ACCESS);
+    ::_exit(service != nullptr && StartServiceW(service, 0, nullptr) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  SC_HANDLE service = Open(u"msiserver");
+  EXPECT_EQ(Query(service).dwCurrentState, SERVICE_START_PENDING);
+  Sleep(1000);
+  EXPECT_EQ(Query(service).dwCurrentState, SERVICE_RUNNING);
+  CloseServiceHandle(service);
 }
 
 TEST(ServicesUnprovisioned, TheManagerCannotBeReached) {

@@ -29,7 +29,12 @@ class Ptr {
   ~Ptr() {
     if (p_ != nullptr) p_->Release();
   }
-  T** operator&() { return &p_; }
+  // For an out parameter: lets go of what it held, as the call overwrites it.
+  T** operator&() {
+    if (p_ != nullptr) p_->Release();
+    p_ = nullptr;
+    return &p_;
+  }
   T* operator->() const { return p_; }
   T* get() const { return p_; }
   explicit operator bool() const { return p_ != nullptr; }

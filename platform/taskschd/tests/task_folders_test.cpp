@@ -1,5 +1,8 @@
 // Folder and task lookups, and the HRESULTs of what is missing or in the way.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/taskschd/tests/scheduler_fixture.h"
 
 namespace pv::testing {
@@ -89,6 +92,20 @@ TEST_F(TaskFolders, CollectionsListInNameOrderAndCountFromOne) {
   BSTR name = nullptr;
   first->get_Name(&name);
   EXPECT_EQ(Take(name), u"A task");
+}
+
+TEST_F(TaskFolders, AnotherProcessSeesTheSameStore) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Ptr<ITaskFolder> folder = CreateFolder(Folder(u"\\").get(), u"Shared");
+    ::_exit(folder && Register(folder.get(), u"From another process") == S_OK ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  Ptr<IRegisteredTask> task;
+  EXPECT_EQ(Folder(u"\\shared")->GetTask(Bstr(u"From another process"), &task), S_OK);
 }
 
 TEST_F(TaskFolders, TheSchedulerMustBeConnectedAndProvisioned) {
