@@ -1,6 +1,7 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -39,6 +40,12 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
+// Without the tool no package can be checked: say so once per call, loudly.
+FileVerdict ToolMissing() {
+  std::fprintf(stderr, "pv platform: cannot run osslsigncode (is it on PATH?): package signatures cannot be checked\n");
+  return {TRUST_E_PROVIDER_UNKNOWN, {}};
+}
+
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -53,12 +60,13 @@ FileVerdict VerifyPackageSignature(const std::filesystem::path& file, const std:
   const std::string signature_file = (scratch / "signature.p7").string();
 
   const int extracted = RunOsslsigncode({"extract-signature", "-in", in, "-out", signature_file});
-  if (extracted == -1) return {TRUST_E_PROVIDER_UNKNOWN, {}};
+  if (extracted == -1) return ToolMissing();
   if (extracted != 0) {
     // No signature to extract: a readable package is unsigned, anything else is no
     // package the verifier understands.
     const std::string data_file = (scratch / "content.bin").string();
     const int content = RunOsslsigncode({"extract-data", "-in", in, "-out", data_file});
+    if (content == -1) return ToolMissing();
     return {content == 0 ? TRUST_E_NOSIGNATURE : TRUST_E_SUBJECT_FORM_UNKNOWN, {}};
   }
 
@@ -72,7 +80,7 @@ FileVerdict VerifyPackageSignature(const std::filesystem::path& file, const std:
   // Revocation is never checked (the callers ask for none), so no CRL is looked for.
   const int verified = RunOsslsigncode({"verify", "-CAfile", roots_file.string(), "-TSA-CAfile", roots_file.string(),
                                         "-ignore-crl", "-ignore-cdp", "-time", std::to_string(now), "-in", in});
-  if (verified == -1) return {TRUST_E_PROVIDER_UNKNOWN, {}};
+  if (verified == -1) return ToolMissing();
   HRESULT result = S_OK;
   if (chain.chain_result != S_OK) {
     result = chain.chain_result;

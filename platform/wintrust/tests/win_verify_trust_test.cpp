@@ -1,3 +1,5 @@
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -7,6 +9,7 @@
 
 #include "platform/include/kernel32.h"
 #include "platform/kernel32/tests/probe_runner.h"
+#include "platform/machine/clock.h"
 #include "platform/machine/paths.h"
 #include "platform/machine/provision.h"
 #include "platform/signature/appended_signature.h"
@@ -146,6 +149,30 @@ TEST_F(TrustCheck, OnlyTheMachinesTrustStoreDecides) {
   std::filesystem::remove_all(TrustStoreFolder(MachineRoot()));
   EXPECT_EQ(CheckTrust(package), (TrustOutcome{CERT_E_UNTRUSTEDROOT, std::u16string(kPublisher)}));
   EXPECT_EQ(CheckTrust(program).result, CERT_E_UNTRUSTEDROOT);
+}
+
+TEST_F(TrustCheck, SignaturesAreCheckedAtTheMachinesTime) {
+  const std::u16string package = PutCopy("signed.msi", ProbePackage("signed"));
+  const std::u16string program = PutCopy("setup.exe", ProbeFile("resource-probe.exe"));
+  clock::UseVirtualClock(true);
+  clock::Advance(std::chrono::hours(24 * 365 * 11));  // the test publisher's certificate lasts ten years
+  EXPECT_EQ(CheckTrust(package).result, CERT_E_EXPIRED);
+  EXPECT_EQ(CheckTrust(program).result, CERT_E_EXPIRED);
+  clock::UseVirtualClock(false);
+}
+
+TEST_F(TrustCheck, WithoutThePackageToolPackagesAreRefusedLoudly) {
+  const std::u16string package = PutCopy("signed.msi", ProbePackage("signed"));
+  const std::u16string program = PutCopy("setup.exe", ProbeFile("resource-probe.exe"));
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (MachineRoot() / "no-tools").c_str(), 1);
+  ::testing::internal::CaptureStderr();
+  const LONG result = CheckTrust(package).result;
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(result, TRUST_E_PROVIDER_UNKNOWN);
+  EXPECT_NE(said.find("osslsigncode"), std::string::npos) << said;
+  EXPECT_EQ(CheckTrust(program).result, S_OK);  // our own executables need no tool
 }
 
 TEST_F(TrustCheck, WithoutAMachineRootNothingIsTrusted) {
