@@ -154,11 +154,16 @@ TEST_F(TrustCheck, OnlyTheMachinesTrustStoreDecides) {
 TEST_F(TrustCheck, SignaturesAreCheckedAtTheMachinesTime) {
   const std::u16string package = PutCopy("signed.msi", ProbePackage("signed"));
   const std::u16string program = PutCopy("setup.exe", ProbeFile("resource-probe.exe"));
-  clock::UseVirtualClock(true);
-  clock::Advance(std::chrono::hours(24 * 365 * 11));  // the test publisher's certificate lasts ten years
-  EXPECT_EQ(CheckTrust(package).result, CERT_E_EXPIRED);
-  EXPECT_EQ(CheckTrust(program).result, CERT_E_EXPIRED);
-  clock::UseVirtualClock(false);
+  // The machine's clock cannot be turned back, so the later machine lives in a child.
+  EXPECT_EXIT(
+      {
+        clock::UseVirtualClock(true);
+        clock::Advance(std::chrono::hours(24 * 365 * 11));  // the test publisher's certificate lasts ten years
+        const bool expired = CheckTrust(package).result == CERT_E_EXPIRED && CheckTrust(program).result == CERT_E_EXPIRED;
+        std::exit(expired ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(CheckTrust(package).result, S_OK);
 }
 
 TEST_F(TrustCheck, WithoutThePackageToolPackagesAreRefusedLoudly) {
