@@ -1,0 +1,112 @@
+#include "platform/wintrust/signer_chain.h"
+
+#include <openssl/bio.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/pkcs7.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <memory>
+
+namespace pv::platform {
+namespace {
+
+template <typename T, void (*Free)(T*)>
+struct Deleter {
+  void operator()(T* object) const { Free(object); }
+};
+using Bio = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
+using Pkcs7 = std::unique_ptr<PKCS7, Deleter<PKCS7, PKCS7_free>>;
+using Certificate = std::unique_ptr<X509, Deleter<X509, X509_free>>;
+using Store = std::unique_ptr<X509_STORE, Deleter<X509_STORE, X509_STORE_free>>;
+using StoreContext = std::unique_ptr<X509_STORE_CTX, Deleter<X509_STORE_CTX, X509_STORE_CTX_free>>;
+
+void FreeCertificates(STACK_OF(X509) * certificates) { sk_X509_pop_free(certificates, X509_free); }
+using Certificates = std::unique_ptr<STACK_OF(X509), Deleter<STACK_OF(X509), FreeCertificates>>;
+
+// OpenSSL keeps its errors per thread; none of ours may leak into the next caller's view.
+struct ClearErrorsOnExit {
+  ~ClearErrorsOnExit() { ERR_clear_error(); }
+};
+
+Store LoadRoots(std::string_view pem) {
+  Store store(X509_STORE_new());
+  Bio bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+  while (store && bio) {
+    Certificate certificate(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
+    if (!certificate) break;
+    X509_STORE_add_cert(store.get(), certificate.get());
+  }
+  return store;
+}
+
+HRESULT ChainError(int error) {
+  switch (error) {
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_CERT_UNTRUSTED:
+      return CERT_E_UNTRUSTEDROOT;
+    case X509_V_ERR_CERT_SIGNATURE_FAILURE:
+      return TRUST_E_CERT_SIGNATURE;
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+      return CERT_E_EXPIRED;
+    default:
+      return CERT_E_CHAINING;
+  }
+}
+
+std::vector<std::uint8_t> Der(X509* certificate) {
+  unsigned char* der = nullptr;
+  const int length = i2d_X509(certificate, &der);
+  if (length <= 0) return {};
+  std::vector<std::uint8_t> bytes(der, der + length);
+  OPENSSL_free(der);
+  return bytes;
+}
+
+}  // namespace
+
+SignerChain ReadSignerChain(std::span<const std::uint8_t> pkcs7_der, std::string_view trusted_roots_pem,
+                            std::time_t at) {
+  ClearErrorsOnExit clear;
+  SignerChain chain;
+  const unsigned char* cursor = pkcs7_der.data();
+  Pkcs7 pkcs7(d2i_PKCS7(nullptr, &cursor, static_cast<long>(pkcs7_der.size())));
+  if (!pkcs7 || !PKCS7_type_is_signed(pkcs7.get()) || !pkcs7->d.sign) return chain;
+  STACK_OF(X509)* carried = pkcs7->d.sign->cert;
+  // The signer's certificate is looked up among the carried ones only.
+  STACK_OF(X509)* signers = PKCS7_get0_signers(pkcs7.get(), nullptr, 0);
+  X509* signer = signers && sk_X509_num(signers) == 1 ? sk_X509_value(signers, 0) : nullptr;
+  sk_X509_free(signers);
+  if (!signer) return chain;
+  chain.readable = true;
+
+  Store store = LoadRoots(trusted_roots_pem);
+  StoreContext context(X509_STORE_CTX_new());
+  if (!store || !context || X509_STORE_CTX_init(context.get(), store.get(), signer, carried) != 1) {
+    chain.certificates.push_back(Der(signer));
+    return chain;
+  }
+  X509_VERIFY_PARAM_set_time(X509_STORE_CTX_get0_param(context.get()), at);
+  if (X509_verify_cert(context.get()) == 1) {
+    // A certificate that limits its use must allow code signing.
+    const bool code_signing = !(X509_get_extension_flags(signer) & EXFLAG_XKUSAGE) ||
+                              (X509_get_extended_key_usage(signer) & XKU_CODE_SIGN);
+    chain.chain_result = code_signing ? S_OK : CERT_E_WRONG_USAGE;
+  } else {
+    chain.chain_result = ChainError(X509_STORE_CTX_get_error(context.get()));
+  }
+  Certificates built(X509_STORE_CTX_get1_chain(context.get()));
+  if (built && sk_X509_num(built.get()) > 0) {
+    for (int i = 0; i < sk_X509_num(built.get()); ++i) chain.certificates.push_back(Der(sk_X509_value(built.get(), i)));
+  } else {
+    chain.certificates.push_back(Der(signer));
+  }
+  return chain;
+}
+
+}  // namespace pv::platform
