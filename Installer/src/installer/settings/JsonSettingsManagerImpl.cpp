@@ -8,12 +8,19 @@
 
 #include "Installer/src/installer/settings/JsonNesting.h"
 #include "Installer/src/installer/settings/PathText.h"
+#include "Installer/src/installer/settings/ResourceReader.h"
 #include "Installer/src/installer/settings/SettingsFiles.h"
 #include "Installer/src/installer/settings/SettingsMessages.h"
+#include "platform/include/kernel32.h"
 
 namespace ZundInstaller {
 
 namespace Messages = SettingsMessages;
+
+JsonSettingsManagerImpl::JsonSettingsManagerImpl()
+    : JsonSettingsManagerImpl([] {
+        return ReadResourceText(GetModuleHandleW(nullptr), SettingsValidatorResourceId, SettingsResourceType);
+      }) {}
 
 JsonSettingsManagerImpl::JsonSettingsManagerImpl(EmbeddedValidatorSource embeddedValidator)
     : m_embeddedValidator(std::move(embeddedValidator)) {}

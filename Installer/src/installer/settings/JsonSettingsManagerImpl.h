@@ -17,6 +17,8 @@ using EmbeddedValidatorSource = std::function<std::string()>;
 // application configuration against the embedded validator.
 class JsonSettingsManagerImpl : public JsonSettingsManager {
  public:
+  // Validates against the validator embedded in the running executable (settings 10007).
+  JsonSettingsManagerImpl();
   explicit JsonSettingsManagerImpl(EmbeddedValidatorSource embeddedValidator);
   ~JsonSettingsManagerImpl() override;
 
