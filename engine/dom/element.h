@@ -1,0 +1,188 @@
+// The DOM element: a node with a tag, attributes, UI state, children, styles, a layout
+// record and the links that style, layout, behaviors and animations hang on it.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/dom/attribute_list.h"
+#include "engine/dom/node.h"
+#include "engine/dom/ui_state.h"
+#include "engine/foundation/value.h"
+#include "engine/layout/layout_data.h"
+#include "engine/style/style.h"
+
+namespace html {
+
+namespace element_flag {
+constexpr uint32_t state_initialised = 0x2;
+constexpr uint32_t box_units_suspended = 0x8;
+constexpr uint32_t element_indices_valid = 0x10;
+constexpr uint32_t generated = 0x80;
+constexpr uint32_t child_has_transform = 0x200;
+constexpr uint32_t measured = 0x400;
+constexpr uint32_t tree_root = 0x4000;
+constexpr uint32_t layout_valid = 0x80000;
+constexpr uint32_t being_measured = 0x100000;
+constexpr uint32_t resolving_style = 0x200000;
+constexpr uint32_t tearing_down = 0x400000;
+constexpr uint32_t style_attribute_changed = 0x4000000;
+}  // namespace element_flag
+
+class element : public node, public tool::weakable {
+public:
+  explicit element(int tag_id);
+  ~element() override;
+
+  void finalize() override;
+  static const void* type_tag();
+  const void* type_id() const override { return type_tag(); }
+  bool is_of_type(const void* tag) const override {
+    return tag == type_tag() || node::is_of_type(tag);
+  }
+  std::string_view type_name() const override { return "html::element"; }
+
+  // Node operations.
+  int node_type() const override { return node_element; }
+  tool::string node_name() const override;
+  tool::string description() const override;
+  bool contains(const node* n) const override;
+  bool has_children() const override { return !children.is_empty(); }
+  tool::ustring get_text() const override;
+  bool set_text(const tool::ustring& s, view* v) override;
+  bool is_element() const override { return true; }
+  bool is_not_rendered(view*) const override { return false; }
+  node* first_child() const override;
+  node* last_child() const override;
+  tool::ustring language() override;
+  tool::ustring theme() override;
+  void append_text(tool::array<char16_t>& out, int flags) const override;
+  node* split_at(view* v, int index, bool force) override;
+  int merge_with_next(view* v) override;
+  tool::handle<node> clone() const override;
+  void attach(element* new_parent, int index) override;
+  node* find_by_uid(int id) override;
+  void detach_from(element* old_parent) override;
+  void reset_layout_parent() override;
+  element* nearest_element() const override { return const_cast<element*>(this); }
+  element* nearest_layout_element() const override { return const_cast<element*>(this); }
+  bool remove(bool detach, view* v) override;
+
+  int tag_id() const { return tag == -1 || tag == -2 ? 0 : tag; }
+  // Layout kinds override these; a plain element is neither.
+  virtual bool is_block() const { return false; }
+  virtual bool is_table_row() const { return false; }
+  virtual bool is_text_block() const { return false; }
+
+  // Lifecycle (unbinding from a view, styles).
+  void teardown(view* v);
+  void drop_styles();
+  bool set_ui_owner(element* owner);
+  void language_changed() { language_cache.clear(); }
+  void theme_changed() { theme_cache.clear(); }
+
+  // Attributes.
+  bool set_attr(int atom, const tool::ustring& value, view* v);
+  bool remove_attr(int atom, view* v);
+  bool replace_attributes(const attribute_list& other, view* v, bool keep_id);
+  bool get_option(const char* dash_name, tool::ustring& out) const;
+  bool has_attribute(const char* dash_name) const;
+  bool get_typed_value_attr(tool::value& out) const;
+  bool get_value(tool::value& out, view* v, bool no_text) const;
+  bool set_value(view* v, const tool::value& value, bool no_text);
+  tool::ustring get_attr_class() const;
+  tool::ustring get_attr_id() const;
+  tool::ustring get_attr_name() const;
+  bool has_class(const char* token) const;
+  element* find_by_id(const tool::ustring& id, bool test_self, bool skip_roots);
+  element* find_by_tag(int tag_id, bool test_self, bool skip_roots);
+  element* find_by_for(const tool::ustring& name, element* from);
+  element* find_by_id_or_name(const tool::ustring& name, element* from, bool use_name);
+  virtual bool on_attribute_set(int atom, const tool::ustring& value);
+  virtual bool on_attribute_removed(int atom, const tool::ustring& value);
+
+  // UI state.
+  ui_state effective_state(bool include_inherited) const;
+  void init_state();
+  bool is_disabled() const;
+  bool is_read_only_state() const;
+  bool is_empty() const;
+  int tab_index() const;
+  bool is_focusable(view* v) const;
+  bool is_content_editable() const { return state.high & state::content_editable; }
+  virtual bool is_input_control() const;
+  // `former_parent` stands in for the parent when the element was just taken out.
+  void leave_view(view* v, element* former_parent = nullptr);
+  // Changes of state from outside; an element without a document only changes its word.
+  bool set_state(view* v, uint32_t low_mask, uint32_t high_mask);
+  bool clear_state(view* v, uint32_t low_mask, uint32_t high_mask);
+
+  // Children.
+  bool append_child(node* n, view* v);
+  bool append_nodes(tool::slice<tool::handle<node>> nodes, view* v);
+  bool insert_child(int index, node* n, view* v);
+  bool insert_children(int index, tool::slice<tool::handle<node>> nodes, view* v);
+  void remove_children(int from, int to, view* v);
+  void remove_child_record(node* child);
+  bool replace_child(node* old_child, node* new_node, view* v);
+  void renumber_children(view* v, int kind, bool notify);
+  void remove_all_children(view* v);
+  void set_content_text(view* v, const char16_t* units, int count);
+  tool::handle<element> clone_element(bool deep, bool with_attributes) const;
+  void copy_children_from(const element* other, view* v);
+  static bool swap_elements(element* a, element* b, view* v);
+  void on_leaving_view(view* v, element* e, bool forced);
+  void leave_view_subtree(view* v, bool all, element* former_parent = nullptr);
+
+  // Navigation.
+  element* first_element_child() const;
+  element* last_element_child() const;
+  node* first_significant_child() const;
+  node* last_significant_child() const;
+  element* next_element_child(const node* child) const;
+  element* prev_element_child(const node* child) const;
+  element* next_element_sibling() const;
+  element* previous_element_sibling() const;
+  int element_index_in_parent();
+  element* child_element(int n);
+  int child_element_count();
+  static element* common_parent(element* a, element* b);
+
+  // Measure and layout validity.
+  bool has_layout() const { return !layout->is_empty_record(); }
+  void drop_measure(view* v);
+  void request_measure();
+  void reset_layout(view* v, bool deep);
+
+  int tag;
+  attribute_list atts;
+  ui_state state;
+  ui_state state_deps;
+  tool::ustring language_cache;
+  tool::ustring theme_cache;
+  uint32_t flags = 0;
+  uint32_t flags2 = 0;
+  int element_index = 0;
+  int layout_aux = 0;
+  tool::weak_handle<element> positioning_container;
+  tool::array<tool::handle<node>> children;
+  tool::handle<layout_data> layout;
+  tool::handle<html::style> style;
+  tool::handle<html::style> computed_style;
+  tool::handle<html::style> prev_style;
+  tool::handle<tool::resource> runtime_styles;  // the runtime style map (style subsystem)
+  tool::handle<html::style> transition_base;
+  tool::handle<tool::resource> animations;  // head of the animation chain
+  tool::handle<tool::resource> behaviors;   // head of the behavior chain
+  tool::handle<tool::resource> placement;
+  tool::handle<tool::resource> generated;   // before, after, marker and shade
+  tool::handle<tool::resource> variables;
+  tool::array<tool::handle<tool::resource>> extras;
+  tool::handle<tool::resource> style_set;
+  tool::weak_handle<element> ui_owner;
+
+protected:
+  // Re-typing in place keeps every field but the theme cache and the two weak links.
+  void retype();
+};
+
+}  // namespace html

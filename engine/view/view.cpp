@@ -1,0 +1,48 @@
+#include "engine/view/view.h"
+
+#include "engine/dom/element.h"
+
+namespace html {
+
+view::view() = default;
+view::~view() = default;
+
+void view::request_element_update(element* e, int kind) {
+  if (!e || kind == 0) return;
+  if (!e->is_connected() && !e->is_document()) {
+    e->drop_measure(nullptr);
+    return;
+  }
+  if (e->get_view() != this) return;
+  for (queued_update& q : queue_)
+    if (q.target.ptr() == e) {
+      if (kind > q.kind) q.kind = kind;
+      return;
+    }
+  if (queue_.is_empty()) request_idle();
+  queue_.push(queued_update{e, kind});
+}
+
+int view::queued_kind(const element* e) const {
+  for (const queued_update& q : queue_)
+    if (q.target.ptr() == e) return q.kind;
+  return 0;
+}
+
+bool view::outside_layout_pass(element* e, int flag) {
+  if (e && e == pass_element_) {
+    pass_flags_ |= flag;
+    return false;
+  }
+  return true;
+}
+
+void view::notify_content_changed(element* e, int kind) { content_notes.push(content_note{e, kind}); }
+void view::refresh_area(element* e) { refreshed.push(e); }
+void view::async_focus(element* e) { pending_focus.push(e); }
+
+void view::set_hover(element* e) { hover_ = e; }
+void view::set_focus(element* e) { focus_ = e; }
+void view::set_capture(element* e) { capture_ = e; }
+
+}  // namespace html

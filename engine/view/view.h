@@ -1,0 +1,97 @@
+// The part of the view that the document model talks to: the element update queue, the
+// content-change notifications, the running layout pass, and the hover, focus and
+// capture references. The view subsystem builds the rest around it.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/foundation/array.h"
+#include "engine/foundation/resource.h"
+#include "engine/foundation/weak.h"
+
+namespace html {
+
+class element;
+
+// Update kinds of the element update queue; an element queued twice keeps the larger.
+enum update_kind : int {
+  update_none = 0,
+  update_restyle = 1,
+  update_reposition = 2,
+  update_content = 3,
+  update_remeasure = 4,
+  update_resolve = 5,
+};
+
+// Bits of the content-change notification.
+enum content_change : int {
+  change_children_added = 1,
+  change_child_removed = 2,
+  change_swapped = 3,
+  change_style_refresh = 4,
+};
+
+// Flags recorded on a running layout pass entry.
+enum layout_pass_flag : int {
+  pass_child_inserted = 1,
+  pass_child_removed = 2,
+  pass_attribute_changed = 4,
+  pass_state_changed = 8,
+};
+
+class view : public tool::resource {
+public:
+  view();
+  ~view() override;
+
+  struct queued_update {
+    tool::handle<element> target;
+    int kind = 0;
+  };
+
+  void request_element_update(element* e, int kind);
+  const tool::array<queued_update>& update_queue() const { return queue_; }
+  void clear_update_queue() { queue_.clear(); }
+  int queued_kind(const element* e) const;
+
+  // False when `e` is the element the running layout pass is laying out: the flag is
+  // then recorded on the pass and the caller skips its own notifications.
+  bool outside_layout_pass(element* e, int flag);
+  void begin_layout_pass(element* e) { pass_element_ = e; pass_flags_ = 0; }
+  void end_layout_pass() { pass_element_ = nullptr; }
+  int layout_pass_flags() const { return pass_flags_; }
+  bool layout_pass_running() const { return pass_element_ != nullptr; }
+
+  // Notifications the view acts on; the base records them for the view's own passes.
+  virtual void notify_content_changed(element* e, int kind);
+  virtual void refresh_area(element* e);
+  virtual void request_idle() { ++idle_requests; }
+  virtual void element_leaving(element*) {}
+  virtual void element_left(element*) {}
+  // Moves the focus to `e` later, on the view's thread.
+  virtual void async_focus(element* e);
+
+  element* hover_element() const { return hover_.ptr(); }
+  element* focus_element() const { return focus_.ptr(); }
+  element* capture_element() const { return capture_.ptr(); }
+  void set_hover(element* e);
+  void set_focus(element* e);
+  void set_capture(element* e);
+
+  struct content_note {
+    tool::handle<element> target;
+    int kind = 0;
+  };
+  tool::array<content_note> content_notes;
+  tool::array<tool::handle<element>> refreshed;
+  tool::array<tool::handle<element>> pending_focus;
+  int idle_requests = 0;
+
+private:
+  tool::array<queued_update> queue_;
+  element* pass_element_ = nullptr;
+  int pass_flags_ = 0;
+  tool::weak_handle<element> hover_, focus_, capture_;
+};
+
+}  // namespace html
