@@ -1,12 +1,14 @@
 #include "platform/provision/provision_machine.h"
 
 #include "platform/advapi32/registry_provision.h"
+#include "platform/advapi32/services_provision.h"
 #include "platform/kernel32/provision_file_system.h"
 #include "platform/kernel32/provision_processes.h"
 #include "platform/machine/provision.h"
 #include "platform/msi/provision.h"
 #include "platform/shell32/provision_known_folders.h"
 #include "platform/signature/trust_store.h"
+#include "platform/taskschd/provision.h"
 
 namespace pv::platform {
 
@@ -19,6 +21,8 @@ void ProvisionMachineRoot(const std::filesystem::path& root, const MachineProfil
   ProvisionProcesses(root, profile);
   ProvisionTrustStore(root, profile);
   ProvisionInstallerDatabase(root, profile);
+  ProvisionServices(root, profile);
+  ProvisionTaskScheduler(root, profile);
 }
 
 }  // namespace pv::platform
