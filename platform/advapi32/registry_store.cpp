@@ -139,7 +139,8 @@ Database::Database(const std::filesystem::path& file, bool create) {
       Transact(true, [&] {
         Exec(
             "CREATE TABLE IF NOT EXISTS keys("
-            " id INTEGER PRIMARY KEY,"
+            // Ids are never reused: an open handle of a deleted key must not reach a new one.
+            " id INTEGER PRIMARY KEY AUTOINCREMENT,"
             " parent INTEGER NOT NULL,"  // 0 for a hive
             " name BLOB NOT NULL,"
             " fold BLOB NOT NULL,"

@@ -5,7 +5,6 @@
 
 #include "platform/include/kernel32.h"
 #include "platform/include/ntdll.h"
-#include "win-common/src/current_process.h"
 #include "win-common/src/system_function.h"
 
 namespace {
@@ -129,5 +128,5 @@ bool OsInfo::IsWow64() {
   const auto isWow64Process = WinCommon::SystemFunction<BOOL(HANDLE, BOOL*)>(kernel32, "IsWow64Process");
   if (isWow64Process == nullptr) return false;
   BOOL wow64 = FALSE;
-  return isWow64Process(WinCommon::CurrentProcess(), &wow64) != FALSE && wow64 != FALSE;
+  return isWow64Process(GetCurrentProcess(), &wow64) != FALSE && wow64 != FALSE;
 }

@@ -3,7 +3,6 @@
 #include <atomic>
 
 #include "platform/include/kernel32.h"
-#include "win-common/src/current_process.h"
 
 namespace {
 
@@ -17,7 +16,7 @@ std::atomic<bool> answer{false};
 bool IsWow64() {
   if (answered.load()) return answer.load();
   BOOL wow64 = FALSE;
-  const bool result = IsWow64Process(WinCommon::CurrentProcess(), &wow64) != FALSE && wow64 != FALSE;
+  const bool result = IsWow64Process(GetCurrentProcess(), &wow64) != FALSE && wow64 != FALSE;
   answer.store(result);
   answered.store(true);
   return result;

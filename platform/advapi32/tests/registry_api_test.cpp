@@ -199,6 +199,12 @@ TEST_F(RegistryApiTest, DeletingKeysAndValues) {
   HKEY child = Open(u"Software\\Test\\Child", KEY_ALL_ACCESS);
   ASSERT_EQ(RegDeleteKeyW(key_, u"CHILD"), 0);
   EXPECT_EQ(RegSetValueExW(child, u"x", 0, REG_BINARY, nullptr, 0), ERROR_KEY_DELETED);
+  // A key created after the deletion never takes the deleted key's place.
+  HKEY other = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(key_, u"Other", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &other, nullptr), 0);
+  EXPECT_EQ(RegQueryValueExW(child, u"x", nullptr, nullptr, nullptr, nullptr), ERROR_KEY_DELETED);
+  EXPECT_EQ(RegCloseKey(other), 0);
+  EXPECT_EQ(RegDeleteKeyW(key_, u"Other"), 0);
   EXPECT_EQ(RegCloseKey(child), 0);
   EXPECT_EQ(RegCloseKey(child), ERROR_INVALID_HANDLE);
   // Now a leaf: deleting it takes its values along.

@@ -7,7 +7,6 @@
 #include "platform/include/kernel32.h"
 #include "platform/machine/machine_root.h"
 #include "platform/machine/profile.h"
-#include "win-common/src/current_process.h"
 
 int main() {
   const bool first = IsWow64();
@@ -18,7 +17,7 @@ int main() {
   pv::platform::SaveProfile(root, profile);
   const bool second = IsWow64();
   BOOL fresh = FALSE;
-  IsWow64Process(WinCommon::CurrentProcess(), &fresh);
+  IsWow64Process(GetCurrentProcess(), &fresh);
   std::printf("%d %d %d\n", first, second, fresh != FALSE);
   return 0;
 }
