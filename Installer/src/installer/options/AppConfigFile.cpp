@@ -82,9 +82,12 @@ void InstallerSettingsImpl::SaveAppConfig(bool forceDownloadParams) {
   const std::u16string installationId = GetOrGenerateInstallationID();
   if (!installationId.empty()) changed["installationID"] = pv::platform::ToUtf8(installationId);
 
-  PV_LOG(Installer, Debug, "configId: " << GetConfigId());
+  // Composed outside the log statements, which would swallow a failure.
+  const std::u16string configId = GetConfigId();
+  const std::string downloadParamsText = changed["downloadParams"].dump();
+  PV_LOG(Installer, Debug, "configId: " << configId);
   PV_LOG(Installer, Debug, "installationID: " << installationId);
-  PV_LOG(Installer, Debug, "downloaderParams: " << changed["downloadParams"].dump());
+  PV_LOG(Installer, Debug, "downloaderParams: " << downloadParamsText);
 
   manager_.Sign(changed, Base64Decode(Keys::InstallerPublicKey));
 

@@ -112,9 +112,9 @@ bool InstallerSettingsImpl::LoadJsonSettings() {
       valid_.exchange(false);
     }
     try {
-      PV_LOG(Installer, Debug,
-             "LoadJsonSettings, configId:"
-                 << Member(settings_, {"applicationSettings", "immutable", "configId"}).get<std::string>());
+      // Read before the log statement, which would swallow the failure.
+      const auto configId = Member(settings_, {"applicationSettings", "immutable", "configId"}).get<std::string>();
+      PV_LOG(Installer, Debug, "LoadJsonSettings, configId:" << configId);
     } catch (const std::exception& error) {
       PV_LOG(Installer, Warning, error.what());
     }

@@ -33,12 +33,12 @@ class InstallerMachineTest : public pv::testing::MachineRootTest {
   static void InChildProcess(const std::function<void()>& body) {
     EXPECT_EXIT(
         {
+          const int before = FailedParts();
           {
             Log::Testing::ScopedTestLogger logger(u"C:\\test-logs");
             body();
           }
-          ReportChildFailures();
-          std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+          std::_Exit(ReportChildFailures(before) ? 1 : 0);
         },
         ::testing::ExitedWithCode(0), "");
   }
@@ -46,15 +46,30 @@ class InstallerMachineTest : public pv::testing::MachineRootTest {
   pv::platform::MachineProfile profile_;
 
  private:
+  static const ::testing::TestResult& CurrentResult() {
+    return *::testing::UnitTest::GetInstance()->current_test_info()->result();
+  }
+
+  static int FailedParts() {
+    int failed = 0;
+    for (int i = 0; i < CurrentResult().total_part_count(); ++i) failed += CurrentResult().GetTestPartResult(i).failed();
+    return failed;
+  }
+
   // A death-test child keeps its failures to itself; they go to its stderr, which the
-  // parent shows when the child's exit code fails the test.
-  static void ReportChildFailures() {
-    const auto* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
-    for (int i = 0; i < result->total_part_count(); ++i) {
-      const auto& part = result->GetTestPartResult(i);
-      if (part.failed()) std::fprintf(stderr, "%s:%d: %s\n", part.file_name() ? part.file_name() : "?",
-                                      part.line_number(), part.message());
+  // parent shows when the child's exit code fails the test. Only failures of this child
+  // count (it inherits those its parent had before the fork). True when there are some.
+  static bool ReportChildFailures(int before) {
+    int seen = 0;
+    bool failed = false;
+    for (int i = 0; i < CurrentResult().total_part_count(); ++i) {
+      const auto& part = CurrentResult().GetTestPartResult(i);
+      if (!part.failed() || seen++ < before) continue;
+      failed = true;
+      std::fprintf(stderr, "%s:%d: %s\n", part.file_name() ? part.file_name() : "?", part.line_number(),
+                   part.message());
     }
+    return failed;
   }
 };
 
