@@ -18,7 +18,9 @@
 #include "Installer/src/installer/startup/command_line.h"
 #include "platform/machine/paths.h"
 #include "platform/msi/provision.h"
+#include "platform/msi/tests/fixture_packages.h"
 #include "platform/msi/tests/seeded_products.h"
+#include "Installer/src/installer/catalogue/module_catalogue.h"
 #include "tests/support/source_tree.h"
 
 namespace ZundInstaller::Testing {
