@@ -17,6 +17,7 @@
 #include "Installer/src/installer/settings/RsaCrypto.h"
 #include "Installer/src/installer/startup/command_line.h"
 #include "platform/machine/paths.h"
+#include "platform/machine/text.h"
 #include "platform/msi/provision.h"
 #include "platform/msi/tests/fixture_packages.h"
 #include "platform/msi/tests/seeded_products.h"
