@@ -4,9 +4,11 @@
 
 #include <zip.h>
 
+#include "Installer/src/installer/catalogue/module_catalogue.h"
 #include "Installer/src/installer/folders/OptionsLog.h"
 #include "Installer/src/installer/folders/PathJoin.h"
 #include "Installer/src/installer/folders/SystemFolders.h"
+#include "Installer/src/installer/msi/msi_product.h"
 #include "platform/include/kernel32.h"
 #include "platform/include/shell32.h"
 #include "platform/include/winerror.h"
@@ -110,6 +112,12 @@ zip* CreateZipArchive(const std::u16string& path) {
   }
   zip_error_fini(&error);
   return archive;
+}
+
+bool IsMainModuleInstalled() {
+  const ModuleInfo& main = ModuleCatalogueAt(Main);
+  return IsProductInstalled(std::u16string(main.upgradeCodeX64)) ||
+         IsProductInstalled(std::u16string(main.upgradeCodeX86));
 }
 
 }  // namespace ZundInstaller

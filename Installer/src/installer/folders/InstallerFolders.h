@@ -37,4 +37,8 @@ void RemoveIfPresent(const std::u16string& path);
 // archive is written); null when it cannot be opened. The caller closes it with libzip.
 zip* CreateZipArchive(const std::u16string& path);
 
+// A product of the main module is installed, 64-bit or 32-bit (both are tried on every
+// Windows, the 64-bit one first).
+bool IsMainModuleInstalled();
+
 }  // namespace ZundInstaller

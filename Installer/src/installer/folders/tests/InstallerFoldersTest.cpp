@@ -9,6 +9,8 @@
 #include "Installer/src/installer/folders/SystemFolders.h"
 #include "Installer/src/installer/folders/tests/InstallerMachineTest.h"
 #include "platform/machine/paths.h"
+#include "platform/msi/provision.h"
+#include "platform/msi/tests/seeded_products.h"
 #include "tests/support/log_counter.h"
 
 namespace ZundInstaller {
@@ -95,6 +97,21 @@ TEST_F(InstallerFoldersTest, ZipArchiveIsCreatedOnlyWhereAFileCanBe) {
   EXPECT_TRUE(fs::is_regular_file(MachineRoot() / "c" / "Windows" / "Temp" / "logs.zip"));
 
   EXPECT_EQ(CreateZipArchive(u"Q:\\nowhere\\logs.zip"), nullptr);
+}
+
+}  // namespace
+}  // namespace ZundInstaller
+
+namespace ZundInstaller {
+namespace {
+
+TEST_F(InstallerFoldersTest, MainModuleInstalledUnderEitherUpgradeCode) {
+  pv::platform::ProvisionInstallerDatabase(MachineRoot());
+  EXPECT_FALSE(IsMainModuleInstalled());
+  auto main32 = pv::platform::testing::MainX64();
+  main32.upgrade_code = u"{5B32681B-8990-44C8-9FCA-3DE548A42135}";  // the 32-bit package only
+  pv::platform::testing::Seed(MachineRoot(), {main32, pv::platform::testing::EditX86()});
+  EXPECT_TRUE(IsMainModuleInstalled());
 }
 
 }  // namespace
