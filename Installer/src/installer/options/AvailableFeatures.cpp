@@ -28,7 +28,6 @@ constexpr std::uint32_t kMainAlways = 0x8080;
 constexpr std::uint32_t kCreateAlways = 0x7800000;
 constexpr std::uint32_t kFirefox64 = 0x2000;
 
-std::mutex g_waitMutex;
 std::mutex g_maskMutex;
 std::atomic<std::thread::id> g_featuresThreadId;
 
@@ -63,9 +62,9 @@ std::uint32_t FirefoxBits() {
 }
 
 // Joins the available-features thread unless the caller is that thread.
-void WaitForAvailableFeatures(std::unique_ptr<std::thread>& thread, const char* function) {
+void WaitForAvailableFeatures(std::unique_ptr<std::thread>& thread, std::mutex& mutex, const char* function) {
   if (std::this_thread::get_id() == g_featuresThreadId.load()) return;
-  std::lock_guard lock(g_waitMutex);
+  std::lock_guard lock(mutex);
   try {
     if (thread && thread->joinable()) thread->join();
   } catch (const std::exception& error) {
@@ -96,7 +95,7 @@ std::string FeatureModuleText() {
 void NoteAvailableFeaturesThread(std::thread::id id) { g_featuresThreadId.store(id); }
 
 std::uint32_t OptionsImpl::GetAvailableFeaturesOfMainModule() {
-  WaitForAvailableFeatures(availableFeaturesThread, "GetAvailableFeaturesOfMainModule");
+  WaitForAvailableFeatures(availableFeaturesThread, availableFeaturesThreadMutex, "GetAvailableFeaturesOfMainModule");
   std::lock_guard lock(g_maskMutex);
   if (availableMainFeatures) return *availableMainFeatures;
   std::uint32_t mask = kMainAlways;
@@ -109,7 +108,8 @@ std::uint32_t OptionsImpl::GetAvailableFeaturesOfMainModule() {
 }
 
 std::uint32_t OptionsImpl::GetAvailableFeaturesOfCreateModule() {
-  WaitForAvailableFeatures(availableFeaturesThread, "GetAvailableFeaturesOfCreateModule");
+  WaitForAvailableFeatures(availableFeaturesThread, availableFeaturesThreadMutex,
+                           "GetAvailableFeaturesOfCreateModule");
   std::lock_guard lock(g_maskMutex);
   if (availableCreateFeatures) return *availableCreateFeatures;
   std::uint32_t mask = kCreateAlways;

@@ -95,6 +95,7 @@ std::u16string OptionsImpl::GetChosenFeaturesText() {
 void OptionsImpl::StartChosenFeaturesReport() {
   if (g_reportStarted.exchange(true)) return;
   if (extraMode != ExtraNone && extraMode != ExtraModify && extraMode != ExtraInstallation) return;
+  std::lock_guard lock(featuresReportThreadMutex);
   if (featuresReportThread && featuresReportThread->joinable()) return;
   featuresReportThread = std::make_unique<std::thread>([this, properties = moduleProperties] {
     const auto& statistics = Services().statistics;

@@ -50,7 +50,10 @@ PropertyMap OptionsImpl::GetMsiProperties(const std::u16string& moduleId, const 
 
   const bool w64 = IsWow64();
   const std::uint32_t chosen = moduleFeatures[mainId];
-  if (featuresReportThread && featuresReportThread->joinable()) featuresReportThread->join();
+  {
+    std::lock_guard lock(featuresReportThreadMutex);
+    if (featuresReportThread && featuresReportThread->joinable()) featuresReportThread->join();
+  }
   const std::uint32_t mainAvail = GetAvailableFeaturesOfMainModule();
   const std::uint32_t createAvail = GetAvailableFeaturesOfCreateModule();
 

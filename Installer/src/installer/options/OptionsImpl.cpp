@@ -22,7 +22,8 @@ std::atomic<bool> g_initialized{false};
 std::u16string MainId() { return std::u16string(ModuleCatalogueAt(Main).id); }
 
 // Waits for a worker thread of the options and releases it; never throws.
-void JoinAndRelease(std::unique_ptr<std::thread>& thread) {
+void JoinAndRelease(std::unique_ptr<std::thread>& thread, std::mutex& mutex) {
+  std::lock_guard lock(mutex);
   try {
     if (thread && thread->joinable()) thread->join();
   } catch (const std::exception& error) {
@@ -75,6 +76,7 @@ void OptionsImpl::FinalConstruct() {
   if (preinstalledModules != 0) chosenModules |= preinstalledModules;
   if (preinstalledModules != 0 && (preinstalledModules & kModulesCheckFailed) == 0) ApplyInstalledMainFeatures();
 
+  std::lock_guard lock(availableFeaturesThreadMutex);
   availableFeaturesThread = std::make_unique<std::thread>([this] {
     NoteAvailableFeaturesThread(std::this_thread::get_id());
     GetAvailableFeaturesOfMainModule();
@@ -86,9 +88,9 @@ void OptionsImpl::FinalConstruct() {
 }
 
 void OptionsImpl::Cleanup() {
-  JoinAndRelease(availableFeaturesThread);
-  JoinAndRelease(featuresReportThread);
-  JoinAndRelease(upToDateThread);
+  JoinAndRelease(availableFeaturesThread, availableFeaturesThreadMutex);
+  JoinAndRelease(featuresReportThread, featuresReportThreadMutex);
+  JoinAndRelease(upToDateThread, upToDateThreadMutex);
   g_initialized.store(false);
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -129,6 +130,13 @@ struct OptionsImpl : public IOptions {
   std::string httpExtraString;
   std::unique_ptr<std::thread> featuresReportThread;
   std::unique_ptr<std::thread> availableFeaturesThread;
+
+  // One per worker thread: several threads may wait for the same worker, and a thread
+  // object must be joined by one of them only. Separate, because the report thread
+  // itself waits for the available-features thread.
+  std::mutex upToDateThreadMutex;
+  std::mutex featuresReportThreadMutex;
+  std::mutex availableFeaturesThreadMutex;
 };
 
 // Tells the availability operations which thread computes them (it never waits for

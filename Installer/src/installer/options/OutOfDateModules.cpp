@@ -104,12 +104,16 @@ void OptionsImpl::CheckMainModuleUpToDate() {
 
 void OptionsImpl::StartMainModuleUpToDateCheck() {
   if (!mainModuleUpToDate.load()) return;
+  std::lock_guard lock(upToDateThreadMutex);
   if (upToDateThread && upToDateThread->joinable()) return;
   upToDateThread = std::make_unique<std::thread>([this] { CheckMainModuleUpToDate(); });
 }
 
 bool OptionsImpl::IsMainModuleUpToDate() {
-  if (upToDateThread && upToDateThread->joinable()) upToDateThread->join();
+  {
+    std::lock_guard lock(upToDateThreadMutex);
+    if (upToDateThread && upToDateThread->joinable()) upToDateThread->join();
+  }
   return mainModuleUpToDate.load();
 }
 

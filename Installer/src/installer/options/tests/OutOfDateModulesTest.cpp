@@ -1,4 +1,6 @@
 #include <atomic>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +49,23 @@ TEST_F(OutOfDateModulesTest, NothingInstalledIsNothingOutOfDate) {
     EXPECT_TRUE(options.IsMainModuleUpToDate());
     EXPECT_EQ(options.GetOutOfDateModules(15, false, false, nullptr, false), 0u);
     EXPECT_EQ(queries.load(), 1);  // one query serves both
+  });
+}
+
+TEST_F(OutOfDateModulesTest, SeveralThreadsMayWaitForTheCheck) {
+  Seed({MainX64At(u"9.1.0.0")});
+  InChildProcess([&] {
+    Start(u"", SignedText(BaseSettings()));
+    ServeFileName("pdf-parvantel9-startup-9.2.0.0-x64.msi");
+    IOptions& options = Instance();
+    options.StartMainModuleUpToDateCheck();
+    std::vector<std::thread> waiters;
+    std::atomic<int> outOfDate{0};
+    for (int i = 0; i < 8; ++i) {
+      waiters.emplace_back([&] { outOfDate += options.IsMainModuleUpToDate() ? 0 : 1; });
+    }
+    for (auto& waiter : waiters) waiter.join();
+    EXPECT_EQ(outOfDate.load(), 8);
   });
 }
 
