@@ -31,6 +31,9 @@ class InstallerMachineTest : public pv::testing::MachineRootTest {
   // (folder paths, settings, options) starts fresh for it. A failed expectation in the
   // child fails the test.
   static void InChildProcess(const std::function<void()>& body) {
+    // Forked, not re-executed: the child continues from the parent's state (its machine
+    // root, its seeded stores) and the parent reads what the child wrote.
+    GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(
         {
           const int before = FailedParts();
