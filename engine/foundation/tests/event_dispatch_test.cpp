@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include "engine/foundation/ctl.h"
+#include "engine/foundation/tests/fake_element.h"
+
+namespace html {
+namespace {
+
+using testing::fake_element;
+using journal_t = std::vector<std::string>;
+
+class recording_view : public gui_view {
+public:
+  explicit recording_view(journal_t* j) : journal(j) {}
+  bool handle_mouse(gui_view*, event_target*, event_mouse& e) override { return log("view", e); }
+  bool handle_key(gui_view*, event_target*, event_key& e) override { return log("view", e); }
+  bool log(const char* who, const event& e) {
+    journal->push_back(std::string(e.is_sinking() ? "sink " : "bubble ") + who);
+    return false;
+  }
+  journal_t* journal;
+};
+
+class window_behavior : public ctl {
+public:
+  window_behavior(journal_t* j, uint32_t mask, bool answer) : journal(j), handles(answer) { subscription = mask; }
+  tool::string get_name() const override { return tool::string("window-level"); }
+  int get_type() const override { return ctl_none; }
+  bool handle_mouse(gui_view*, event_target*, event_mouse& e) override { return log(e); }
+  bool handle_key(gui_view*, event_target*, event_key& e) override { return log(e); }
+  bool log(const event& e) {
+    journal->push_back(std::string(e.is_sinking() ? "sink " : "bubble ") + "window");
+    return handles;
+  }
+  journal_t* journal;
+  bool handles;
+};
+
+struct tree {
+  journal_t journal;
+  tool::handle<recording_view> view{new recording_view(&journal)};
+  tool::handle<fake_element> root{new fake_element("root", nullptr, view.ptr(), &journal)};
+  tool::handle<fake_element> body{new fake_element("body", root.ptr(), view.ptr(), &journal)};
+  tool::handle<fake_element> button{new fake_element("button", body.ptr(), view.ptr(), &journal)};
+  tree() {
+    body->offset = {10, 20};
+    button->offset = {5, 5};
+  }
+  ~tree() { view->window_behaviors.release(); }
+};
+
+TEST(EventDispatch, MouseRunsBothPhasesAndMapsPositions) {
+  tree t;
+  t.view->window_behaviors = new window_behavior(&t.journal, group_mouse, false);
+  t.body->handles = true;
+  event_mouse e(t.button.ptr(), 4, {100, 100}, 1, 0);
+  EXPECT_TRUE(t.view->dispatch_mouse_event(t.button.ptr(), e));
+  const journal_t expected = {
+      "sink view",   "sink window",  "sink root @100,100", "sink body @90,80", "sink button (handled) @85,75",
+      "bubble button (handled) @85,75", "bubble body (handled) @90,80", "bubble root (handled) @100,100",
+      "bubble window", "bubble view",
+  };
+  EXPECT_EQ(t.journal, expected);
+  EXPECT_FALSE(e.is_sinking());
+}
+
+TEST(EventDispatch, WindowLevelBehaviorsNeedTheGroupBit) {
+  tree t;
+  t.view->window_behaviors = new window_behavior(&t.journal, group_key, true);
+  event_mouse e(t.button.ptr(), 2, {0, 0}, 0, 0);
+  EXPECT_FALSE(t.view->dispatch_mouse_event(t.button.ptr(), e));
+  for (const std::string& line : t.journal) EXPECT_EQ(line.find("window"), std::string::npos);
+  event_key k(t.button.ptr(), 0, 13, 0);
+  EXPECT_TRUE(t.view->dispatch_key_event(t.button.ptr(), k, false));
+}
+
+TEST(EventDispatch, DisabledAncestorsAndDetachedTargets) {
+  tree t;
+  t.body->disabled = true;
+  event_mouse e(t.button.ptr(), 4, {0, 0}, 1, 0);
+  EXPECT_FALSE(t.view->dispatch_mouse_event(t.button.ptr(), e));
+  // The deepest element with nothing disabled above it (root) becomes the target.
+  const journal_t expected = {"sink view", "sink root @0,0", "bubble root @0,0", "bubble view"};
+  EXPECT_EQ(t.journal, expected);
+
+  t.journal.clear();
+  t.root->disabled = true;
+  EXPECT_FALSE(t.view->dispatch_mouse_event(t.button.ptr(), e));
+  EXPECT_TRUE(t.journal.empty());
+
+  tool::handle<fake_element> stray(new fake_element("stray", nullptr, nullptr, &t.journal));
+  EXPECT_FALSE(t.view->dispatch_mouse_event(stray.ptr(), e));
+  EXPECT_FALSE(t.view->dispatch_mouse_event(nullptr, e));
+  EXPECT_TRUE(t.journal.empty());
+}
+
+TEST(EventDispatch, PopupElementsRouteThroughTheirOwner) {
+  tree t;
+  tool::handle<fake_element> popup(new fake_element("popup", nullptr, t.view.ptr(), &t.journal));
+  popup->popup_owner = t.body.ptr();
+  t.body->disabled = true;
+  event_mouse e(popup.ptr(), 4, {0, 0}, 1, 0);
+  EXPECT_FALSE(t.view->dispatch_mouse_event(popup.ptr(), e));
+  ASSERT_EQ(t.journal.size(), 4u);
+  EXPECT_EQ(t.journal[1], "sink root @0,0");
+}
+
+TEST(EventDispatch, EventsRootCapturesEventsAimedOutside) {
+  tree t;
+  tool::handle<fake_element> dialog(new fake_element("dialog", t.root.ptr(), t.view.ptr(), &t.journal));
+  t.view->events_root = dialog.ptr();
+  event_mouse e(t.button.ptr(), 4, {0, 0}, 1, 0);
+  t.view->dispatch_mouse_event(t.button.ptr(), e);
+  const journal_t expected = {"sink view", "sink root @0,0", "sink dialog @0,0", "bubble dialog @0,0",
+                              "bubble root @0,0", "bubble view"};
+  EXPECT_EQ(t.journal, expected);
+
+  // A bubbling key event goes to the events root first; handled there, it stops.
+  t.journal.clear();
+  dialog->handles = true;
+  event_key k(t.button.ptr(), 0, 13, 0);
+  EXPECT_TRUE(t.view->dispatch_key_event(t.button.ptr(), k, false));
+  EXPECT_EQ(t.journal.back(), "bubble view");
+  for (const std::string& line : t.journal) EXPECT_EQ(line.find("button"), std::string::npos);
+}
+
+TEST(EventDispatch, KeyEventsGoToTheEffectiveTargetWhenAsked) {
+  tree t;
+  t.button->disabled = true;
+  event_key k(t.button.ptr(), 0, 13, 0);
+  t.view->dispatch_key_event(t.button.ptr(), k, true);
+  const journal_t expected = {"sink view", "sink root", "sink body", "bubble body", "bubble root", "bubble view"};
+  EXPECT_EQ(t.journal, expected);
+  t.journal.clear();
+  t.view->dispatch_key_event(t.button.ptr(), k, false);
+  EXPECT_EQ(t.journal.size(), 8u);  // without the flag the disabled target is offered too
+}
+
+}  // namespace
+}  // namespace html
