@@ -3,6 +3,7 @@
 #include "engine/foundation/event_behavior.h"
 #include "engine/foundation/event_exchange.h"
 #include "engine/foundation/event_input.h"
+#include "engine/foundation/gui_view.h"
 #include "engine/foundation/request.h"
 
 namespace html {
@@ -183,6 +184,38 @@ bool ext_ctl::handle_mouse(gui_view*, event_target* element, event_mouse& e) {
     e.dragging_mode = p.dragging_mode;
   }
   return handled;
+}
+
+bool attach_window_handler(gui_view* view, element_proc proc, void* tag, uint32_t mask) {
+  if (!view || !proc) return false;
+  tool::handle<ctl> handler(new ext_ctl(proc, tag, mask));
+  if (!handler->attach(view, nullptr)) return false;
+  if (!view->window_behaviors) {
+    view->window_behaviors = handler;
+    return true;
+  }
+  ctl* last = view->window_behaviors.ptr();
+  while (last->next) last = last->next.ptr();
+  last->next = handler;
+  return true;
+}
+
+bool detach_window_handler(gui_view* view, element_proc proc, void* tag) {
+  if (!view) return false;
+  tool::handle<ctl>* link = &view->window_behaviors;
+  while (*link) {
+    auto* handler = dynamic_cast<ext_ctl*>(link->ptr());
+    if (handler && handler->proc == proc && handler->tag == tag) {
+      tool::handle<ctl> held = *link;  // keeps it alive while it is unlinked
+      tool::handle<ctl> rest = held->next;
+      *link = rest;
+      held->next.release();
+      held->detach(view, nullptr);
+      return true;
+    }
+    link = &(*link)->next;
+  }
+  return false;
 }
 
 }  // namespace html

@@ -104,4 +104,10 @@ private:
   bool draw_layer_of(event_target* element, draw_layer layer, gool::graphics* g, int x, int y);
 };
 
+// A host procedure handling a whole view: attached with the host's mask and appended to
+// the view's chain of window-level behaviors.
+bool attach_window_handler(gui_view* view, element_proc proc, void* tag, uint32_t mask);
+// Detaches and unlinks the first window-level handler with this (procedure, tag).
+bool detach_window_handler(gui_view* view, element_proc proc, void* tag);
+
 }  // namespace html

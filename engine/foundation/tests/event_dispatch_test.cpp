@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/foundation/ctl.h"
+#include "engine/foundation/ext_ctl.h"
 #include "engine/foundation/tests/fake_element.h"
 
 namespace html {
@@ -134,6 +135,43 @@ TEST(EventDispatch, KeyEventsGoToTheEffectiveTargetWhenAsked) {
   t.journal.clear();
   t.view->dispatch_key_event(t.button.ptr(), k, false);
   EXPECT_EQ(t.journal.size(), 8u);  // without the flag the disabled target is offered too
+}
+
+// A host procedure attached to the whole view acts as a window-level behavior: it hears
+// the mouse event in both phases, and its answer marks the event handled for the rest.
+TEST(EventDispatch, HostProcedureActsAsAWindowLevelBehavior) {
+  tree t;
+  struct host_log {
+    journal_t* journal;
+    static int32_t proc(void* tag, void* element, uint32_t group, void* params) {
+      auto* self = static_cast<host_log*>(tag);
+      if (group == group_mouse) {
+        auto* m = static_cast<host_params::mouse*>(params);
+        self->journal->push_back(std::string(m->code & event_sinking ? "sink" : "bubble") + " host");
+        return 1;
+      }
+      if (group == host_subscription_request) return 0;  // keeps the mask it was given
+      (void)element;
+      return 0;
+    }
+  } host{&t.journal};
+  ASSERT_TRUE(attach_window_handler(t.view.ptr(), &host_log::proc, &host, group_mouse));
+  EXPECT_EQ(t.view->window_behaviors->subscription, uint32_t(group_mouse));
+  event_mouse e(t.button.ptr(), 4, {0, 0}, 1, 0);
+  EXPECT_TRUE(t.view->dispatch_mouse_event(t.button.ptr(), e));
+  ASSERT_EQ(t.journal.size(), 10u);
+  EXPECT_EQ(t.journal[1], "sink host");
+  EXPECT_EQ(t.journal[2], "sink root (handled) @0,0");
+  EXPECT_EQ(t.journal[8], "bubble host");
+
+  // Key events are not in its mask; after detaching it hears nothing.
+  t.journal.clear();
+  event_key k(t.button.ptr(), 0, 13, 0);
+  t.view->dispatch_key_event(t.button.ptr(), k, false);
+  EXPECT_EQ(t.journal.size(), 8u);
+  EXPECT_TRUE(detach_window_handler(t.view.ptr(), &host_log::proc, &host));
+  EXPECT_FALSE(detach_window_handler(t.view.ptr(), &host_log::proc, &host));
+  EXPECT_FALSE(t.view->window_behaviors);
 }
 
 }  // namespace
