@@ -1,6 +1,9 @@
 // The part of an element that events, behaviors and requests work with. The document
 // model's element implements it; the foundation never needs more of an element.
 //
+// The element derives from this part beside its tool::resource base and answers add_ref
+// and release with that base's count, so one count keeps it alive.
+//
 // The host sees an element as an opaque handle: the address of this part. The
 // embedding API turns such a handle back into the element it belongs to.
 #pragma once
