@@ -23,6 +23,8 @@ class object_proxy;
 class date_time;
 class url;
 class symbol;
+class resource_archive;
+class native_functor_holder;
 }  // namespace tool
 
 namespace gool {
@@ -32,4 +34,14 @@ struct color_v;
 namespace html {
 class gui_view;
 struct engine_api;
+class event_target;
+class event;
+class event_mouse;
+class event_key;
+class event_behavior;
+class event_handler;
+class ctl;
+class ext_ctl;
+class request;
+class view_debug_output;
 }

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <memory>
 
+#include "engine/foundation/ctl.h"
+#include "engine/foundation/debug_output.h"
 #include "engine/foundation/hash_table.h"
 
 namespace html {
@@ -32,6 +34,11 @@ window_registry& registry() {
 gui_view::gui_view() : dispatcher_(tool::async::dispatch::current(true)) {}
 
 gui_view::~gui_view() = default;
+
+int32_t gui_view::debug_output(uint32_t subsystem, uint32_t severity, tool::wchars text) {
+  if (debug_sink) return debug_sink->output(subsystem, severity, text.start, uint32_t(text.length));
+  return send_debug_output(subsystem, severity, text);
+}
 
 bool gui_view::post_deferred_call(deferred_call* call, bool once) {
   tool::handle<deferred_call> held(call);

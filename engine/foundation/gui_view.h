@@ -3,14 +3,25 @@
 // in the process-wide window registry. The full view builds on it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <mutex>
 
 #include "engine/foundation/array.h"
 #include "engine/foundation/async_dispatch.h"
+#include "engine/foundation/event_handler.h"
 #include "engine/foundation/resource.h"
+#include "engine/foundation/string.h"
+#include "engine/foundation/weak.h"
 
 namespace html {
+
+class ctl;
+class event_target;
+class event_mouse;
+class event_key;
+class iwindow;
+class view_debug_output;
 
 using hwnd_t = void*;  // a window handle, pointer-sized
 
@@ -20,7 +31,9 @@ public:
   virtual void run() = 0;
 };
 
-class gui_view : public tool::resource {
+// The view is also its own event handler (it answers nothing by default) and can be
+// watched through weak handles.
+class gui_view : public tool::resource, public event_handler, public tool::weakable {
 public:
   static constexpr int gui_call_timeout_ms = 20000;
 
@@ -44,6 +57,23 @@ public:
 
   void register_window(hwnd_t window);
   void unregister_window(hwnd_t window);
+
+  // Two-phase dispatch of input (see event_dispatch.cpp). A mouse event at a target
+  // outside this view, or whose routing ancestors are all disabled, is not handled.
+  bool dispatch_mouse_event(event_target* target, event_mouse& e);
+  // With `effective`, a bubbling key event goes to the effective (enabled) target.
+  bool dispatch_key_event(event_target* target, event_key& e, bool effective);
+
+  // While set, events aimed outside this element are routed to it.
+  tool::weak_handle<event_target> events_root;
+  // The chain of window-level behaviors, linked through their `next`.
+  tool::handle<ctl> window_behaviors;
+  // Windows hosted inside elements of this view.
+  tool::array<iwindow*> child_windows;
+  // Debug and console output of this view; without a sink it goes to the process-wide
+  // procedure.
+  tool::handle<view_debug_output> debug_sink;
+  int32_t debug_output(uint32_t subsystem, uint32_t severity, tool::wchars text);
 
 protected:
   // Asks the window for an idle pass; without a window the pass is posted to the

@@ -36,11 +36,15 @@ enum length_unit : uint32_t {
 };
 bool is_numeric_length_unit(uint32_t unit);
 
-// A native object of the object model: its class table starts with add-ref and release.
+// A native object of the object model, seen through a plain table of functions that
+// each take the address of the object's table pointer.
 struct hom_asset_t;
 struct hom_asset_class {
   long (*add_ref)(hom_asset_t*);
   long (*release)(hom_asset_t*);
+  // 1 (with a new reference in `out`) when the object offers the named interface.
+  long (*get_interface)(hom_asset_t*, const char* name, void** out);
+  void* (*get_passport)(hom_asset_t*);
 };
 struct hom_asset_t {
   const hom_asset_class* klass;

@@ -194,7 +194,7 @@ TEST(Value, ResourcesAndAssets) {
   EXPECT_EQ(r->ref_count(), 1);
   static int asset_refs = 0;
   static const hom_asset_class klass{[](hom_asset_t*) -> long { return ++asset_refs; },
-                                     [](hom_asset_t*) -> long { return --asset_refs; }};
+                                     [](hom_asset_t*) -> long { return --asset_refs; }, nullptr, nullptr};
   hom_asset_t asset{&klass};
   {
     value v;
