@@ -70,7 +70,9 @@ TEST_F(LoggerTest, NamesTheFileAfterTheStartTimeExecutableAndProcess) {
   const std::string name = files.front().filename().string();
   ASSERT_TRUE(std::regex_match(name, std::regex(R"(\d{4}\.\d\d\.\d\d_\d\d\.\d\d\.\d\d_setup_4242\.txt)"))) << name;
   const std::string stamp = name.substr(0, 19);
-  EXPECT_TRUE(stamp >= LocalStamp(before) && stamp <= LocalStamp(after)) << stamp;
+  // The sink and std::time read the clock through different calls; a second of slack
+  // keeps a stamp taken across a second boundary from failing the test.
+  EXPECT_TRUE(stamp >= LocalStamp(before - 1) && stamp <= LocalStamp(after + 1)) << stamp;
 }
 
 TEST_F(LoggerTest, TakesTheStemOfTheExecutableName) {

@@ -186,7 +186,10 @@ TEST_F(SignedSettingsTest, SwappedKeysFailWithTheLibraryMessage) {
   const json document = SignedConfig<json>();
   EXPECT_FALSE(store.VerifyAll(document, keys.documentPrivate, keys.immutablePrivate));
   ASSERT_THAT(store.m_errors, SizeIs(1));
-  EXPECT_THAT(store.m_errors[0], ::testing::HasSubstr("invalid ciphertext"));
+  // Which message the library gives depends on the random padding of the signature:
+  // the wrong key either rejects the padding or fails its private-key computation.
+  EXPECT_THAT(store.m_errors[0], ::testing::AnyOf(::testing::HasSubstr("invalid ciphertext"),
+                                                  ::testing::HasSubstr("computational error")));
 }
 
 TEST_F(SignedSettingsTest, SignaturesThatCannotBeCheckedAreFalse) {
