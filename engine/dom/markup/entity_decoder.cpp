@@ -8,10 +8,15 @@ namespace {
 
 constexpr int max_name_units = 511;
 
-void write_as_read(tool::array<char16_t>& out, const char16_t* read, int count, bool with_semicolon) {
-  out.push(u'&');
-  out.push_n(read, count);
-  if (with_semicolon) out.push(u';');
+// The two kinds of output: an array (ENTITY values) and the scanner's token text.
+void put(tool::array<char16_t>& out, const char16_t* units, int count) { out.push_n(units, count); }
+void put(std::u16string& out, const char16_t* units, int count) { out.append(units, size_t(count)); }
+
+template <typename Out>
+void write_as_read(Out& out, const char16_t* read, int count, bool with_semicolon) {
+  put(out, u"&", 1);
+  put(out, read, count);
+  if (with_semicolon) put(out, u";", 1);
 }
 
 // Names go to the lookups as UTF-8, so a declared name with letters beyond ASCII finds its
@@ -34,9 +39,8 @@ size_t to_utf8(const char16_t* units, int count, char* out) {
   return n;
 }
 
-}  // namespace
-
-void html_decode_entity_into(markup_scanner& scanner, tool::array<char16_t>& out) {
+template <typename Out>
+void decode_entity(markup_scanner& scanner, Out& out) {
   char16_t read[max_name_units];
   int count = 0;
   for (;;) {
@@ -66,19 +70,21 @@ void html_decode_entity_into(markup_scanner& scanner, tool::array<char16_t>& out
   uint32_t code = tool::html_entity_code(name, length);
   if (code) {
     char16_t units[2];
-    out.push_n(units, tool::encode_utf16(code, units));
+    put(out, units, tool::encode_utf16(code, units));
     return;
   }
   if (scanner.resolver()) {
-    auto append = [&out](tool::wchars text) { out.push_n(text.start, int(text.length)); };
+    auto append = [&out](tool::wchars text) { put(out, text.start, int(text.length)); };
     if (scanner.resolver()(tool::chars(name, length), append)) return;
   }
   write_as_read(out, read, count, true);
 }
 
-void html_decode_entity(markup_scanner& scanner, markup_scanner& owner) {
-  html_decode_entity_into(scanner, owner.value_buffer());
-}
+}  // namespace
+
+void html_decode_entity_into(markup_scanner& scanner, tool::array<char16_t>& out) { decode_entity(scanner, out); }
+
+void html_decode_entity(markup_scanner& scanner, markup_scanner& owner) { decode_entity(scanner, owner.value_buffer()); }
 
 bool text_equal_nocase(tool::chars a, tool::chars b) {
   if (a.length != b.length) return false;

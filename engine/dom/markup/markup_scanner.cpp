@@ -20,11 +20,7 @@ int markup_scanner::next_token(bool word_mode) {
 }
 
 tool::wchars markup_scanner::value() {
-  static const char16_t empty[1] = {0};
-  if (value_.is_empty()) return tool::wchars(empty, 0);
-  // The array keeps spare units past its capacity, so the terminator always fits.
-  value_.head()[value_.length()] = 0;
-  return value_.to_slice();
+  return tool::wchars(value_.data(), value_.size());
 }
 
 char16_t markup_scanner::skip_space() {
@@ -61,18 +57,18 @@ void markup_scanner::append_name(char* buffer, int& length, char16_t c) {
 void markup_scanner::note_selection() {
   if (selection_start_) {
     selection_start_ = false;
-    text_selection_start_ = value_.length();
+    text_selection_start_ = value_length();
   }
   if (selection_end_) {
     selection_end_ = false;
-    text_selection_end_ = value_.length();
+    text_selection_end_ = value_length();
   }
 }
 
 void markup_scanner::decode_entity() { html_decode_entity(*this, *this); }
 
 bool markup_scanner::value_ends_with(tool::wchars tail) const {
-  return value_.to_slice().ends_with(tail);
+  return tool::wchars(value_.data(), value_.size()).ends_with(tail);
 }
 
 void markup_scanner::set_text(tool::wchars s) {
@@ -248,7 +244,7 @@ int markup_scanner::read_shorthand_value() {
       decode_entity();
     else
       append(c);
-    if (value_.length() >= 256) return tt_error;
+    if (value_length() >= 256) return tt_error;
   }
   return tt_attribute;
 }
@@ -265,7 +261,7 @@ int markup_scanner::read_parenthesised_value() {
       ++depth;
     }
     append(c);
-    if (value_.length() >= 256) return tt_error;
+    if (value_length() >= 256) return tt_error;
   }
   return tt_attribute;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "engine/foundation/array.h"
 #include "engine/foundation/slice.h"
@@ -90,7 +91,7 @@ public:
   }
   void push_back(char16_t c) { pushed_back_ = c; }
   const entity_resolver& resolver() const { return resolver_; }
-  tool::array<char16_t>& value_buffer() { return value_; }
+  std::u16string& value_buffer() { return value_; }
 
 private:
   using state_fn = int (markup_scanner::*)();
@@ -118,8 +119,9 @@ private:
   bool is_tag_name_char(char16_t c) const;
   void note_selection();
   void decode_entity();
-  void append(char16_t c) { value_.push(c); }
-  void append(tool::wchars s) { value_.push_n(s.start, int(s.length)); }
+  void append(char16_t c) { value_.push_back(c); }
+  void append(tool::wchars s) { value_.append(s.start, s.length); }
+  int value_length() const { return int(value_.size()); }
   bool value_ends_with(tool::wchars tail) const;
   void set_text(tool::wchars s);
   static void append_name(char* buffer, int& length, char16_t c);
@@ -147,7 +149,8 @@ private:
   int tag_name_length_ = 0;
   char attr_name_[256] = {};
   int attr_name_length_ = 0;
-  tool::array<char16_t> value_;
+  // Reused by every token; kept terminated.
+  std::u16string value_;
   entity_resolver resolver_;
   entity_declaration declare_;
 };

@@ -21,7 +21,7 @@ int markup_scanner::read_until(tool::wchars terminator, int token) {
     }
     append(c);
     if (c == last && value_ends_with(terminator)) {
-      value_.size(value_.length() - int(terminator.length));
+      value_.resize(value_.size() - terminator.length);
       state_ = &markup_scanner::text_state;
       return token;
     }
@@ -101,25 +101,25 @@ int markup_scanner::read_raw_text(tool::wchars end_tag) {
     char16_t c = get_char();
     if (c == 0) return tt_end_of_input;
     append(c);
-    if (fold(c) == last && size_t(value_.length()) >= end_tag.length) {
-      const char16_t* tail = value_.head() + value_.length() - end_tag.length;
+    if (fold(c) == last && value_.size() >= end_tag.length) {
+      const char16_t* tail = value_.data() + value_.size() - end_tag.length;
       size_t i = 0;
       while (i < end_tag.length && fold(tail[i]) == fold(end_tag.start[i])) ++i;
       if (i == end_tag.length) {
-        value_.size(value_.length() - int(end_tag.length));
+        value_.resize(value_.size() - end_tag.length);
         state_ = &markup_scanner::text_state;
         return tt_cdata;
       }
     }
     if (c == u'[' && value_ends_with(cdata_open)) {
       // The section's content goes in unchanged, with no end-tag test inside it.
-      value_.size(value_.length() - int(cdata_open.length));
+      value_.resize(value_.size() - cdata_open.length);
       for (;;) {
         c = get_char();
         if (c == 0) return tt_end_of_input;
         append(c);
         if (c == u'>' && value_ends_with(cdata_close)) {
-          value_.size(value_.length() - int(cdata_close.length));
+          value_.resize(value_.size() - cdata_close.length);
           break;
         }
       }

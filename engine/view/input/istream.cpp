@@ -23,7 +23,12 @@ istream::istream(tool::chars bytes, const tool::string& url) : bytes_(bytes), ur
   } else if (bytes_.length >= 2 && b0 != 0 && b1 == 0) {
     code_page_ = code_pages::utf16;
   }
-  decoder_ = code_page_ == code_pages::ansi ? decode_mbcs_char : decoder_for_code_page(code_page_);
+  set_decoder(code_page_ == code_pages::ansi ? decode_mbcs_char : decoder_for_code_page(code_page_));
+}
+
+void istream::set_decoder(decoder d) {
+  decoder_ = d;
+  ascii_is_itself_ = code_page_ == code_pages::ansi || code_page_ == code_pages::utf8;
 }
 
 bool istream::set_encoding(tool::chars charset_name) {
@@ -31,7 +36,7 @@ bool istream::set_encoding(tool::chars charset_name) {
   unsigned cp = tool::code_page_of_charset(charset_name.start, charset_name.length);
   if (cp == code_pages::ansi) return false;
   code_page_ = cp;
-  decoder_ = decoder_for_code_page(cp);
+  set_decoder(decoder_for_code_page(cp));
   return true;
 }
 
@@ -46,6 +51,7 @@ char16_t istream::read_unit() {
   uint32_t cp = bytes_.empty() ? 0 : decoder_(code_page_, bytes_);
   if (cp == 0) {
     ended_ = true;
+    bytes_ = {};
     return 0;
   }
   if (cp < 0x10000) return char16_t(cp);
@@ -61,7 +67,7 @@ void istream::unread(char16_t unit) {
   ++pending_count_;
 }
 
-char16_t istream::get_char() {
+char16_t istream::decode_char() {
   char16_t c = read_unit();
   if (c == u'\r') {
     char16_t next = read_unit();

@@ -19,7 +19,18 @@ public:
 
   // The next UTF-16 unit; 0 at the end of the bytes or at a zero character, and on every
   // read after that. A code point above U+FFFF comes as a surrogate pair.
-  char16_t get_char();
+  char16_t get_char() {
+    // ASCII in the ANSI code page or UTF-8 is itself: the common case takes no decoder call.
+    if (ascii_is_itself_ && !pending_count_ && bytes_.length) {
+      auto b = static_cast<unsigned char>(*bytes_.start);
+      if (b - 1u < 0x7Fu && b != '\r') {
+        bytes_.advance(1);
+        if (b == '\n') ++line_;
+        return char16_t(b);
+      }
+    }
+    return decode_char();
+  }
 
   // A character set named by the document (a META charset) replaces the ANSI code page;
   // an encoding already known from the bytes stays. False when nothing changed.
@@ -31,7 +42,9 @@ public:
   int line() const { return line_; }
 
 private:
+  char16_t decode_char();
   char16_t read_unit();
+  void set_decoder(decoder d);
   void unread(char16_t unit);
 
   tool::chars bytes_;
@@ -41,6 +54,7 @@ private:
   int pending_count_ = 0;
   int line_ = 1;
   bool ended_ = false;
+  bool ascii_is_itself_ = false;
   tool::string url_;
 };
 
