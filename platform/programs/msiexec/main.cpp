@@ -1,0 +1,34 @@
+// msiexec.exe of the emulated machine: the Windows Installer service. Removes and repairs
+// products for the command lines of the installer, and runs the installs of the
+// Windows Installer functions (which talk to it over the UI channel they pass).
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/include/winerror.h"
+#include "platform/kernel32/current_process.h"
+#include "platform/machine/machine_root.h"
+#include "platform/machine/text.h"
+#include "platform/msi/ui_channel.h"
+#include "platform/programs/msiexec/command_line.h"
+
+int main(int argc, char** argv) {
+  using namespace pv::platform;
+  try {
+    RecordExitCodeAtExit(MachineRoot());
+  } catch (const std::exception& error) {
+    std::cerr << "msiexec.exe: " << error.what() << "\n";
+    std::exit(static_cast<int>(ERROR_INSTALL_FAILURE));
+  }
+  std::vector<std::u16string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back(ToUtf16(argv[i]));
+  auto request = ParseMsiexecCommandLine(arguments);
+  if (!request) {
+    std::cerr << "msiexec.exe: this Windows Installer takes /i, /uninstall or /fp with properties and /l<mode> <log>\n";
+    std::exit(static_cast<int>(ERROR_INVALID_COMMAND_LINE));
+  }
+  if (const char* channel = std::getenv(kUiChannelVariable)) request->ui_channel = std::atoi(channel);
+  std::exit(static_cast<int>(msi_engine::RunServiceOperation(*request)));
+}
