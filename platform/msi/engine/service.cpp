@@ -445,6 +445,9 @@ UINT RunServiceOperation(const ServiceRequest& request) {
   } catch (const std::exception& error) {
     ui.Verbose(u"The Windows Installer service failed: " + ToUtf16(error.what()));
     ui.Send(INSTALLMESSAGE_TERMINATE, std::nullopt);
+  } catch (const OperationCancelled&) {
+    ui.Send(INSTALLMESSAGE_TERMINATE, std::nullopt);
+    result = ERROR_INSTALL_USEREXIT;
   }
   ui.SendResult(result);
   return result;

@@ -36,7 +36,11 @@ class UiLink {
   // caller that went away, marks the operation cancelled unless cancels are ignored.
   int Send(UINT type, const std::optional<std::u16string>& text);
   bool cancelled() const { return cancelled_; }
-  void IgnoreCancel() { ignore_cancel_ = true; }
+  // From now on (a rollback) nothing can be cancelled.
+  void IgnoreCancel() {
+    ignore_cancel_ = true;
+    cancelled_ = false;
+  }
 
   // A line for the verbose log only.
   void Verbose(const std::u16string& text);
