@@ -281,15 +281,12 @@ void Actions::InstallFiles(const PackagePlan& plan, bool repair) {
   }
   if (by_cabinet_name.empty()) return;
 
-  std::string cabinet;
-  for (const auto& media : plan.tables.media) {
-    if (!media.cabinet.starts_with(u"#")) {
-      throw OperationFailed("the package's files are not in a cabinet stored in it (" + ToUtf8(media.cabinet) + ")");
-    }
-    if (plan.tables.media.size() > 1) throw OperationFailed("the package has more than one cabinet");
-    cabinet = ReadPackageStream(plan.package, ToUtf8(media.cabinet.substr(1)));
-  }
   const auto staging = journal_.StagingFolder();
+  const auto cabinet = staging / "cabinet";
+  if (plan.tables.media.size() != 1 || !plan.tables.media[0].cabinet.starts_with(u"#")) {
+    throw OperationFailed("the package's files are not in one cabinet stored in it");
+  }
+  CopyPackageStream(plan.package, ToUtf8(plan.tables.media[0].cabinet.substr(1)), cabinet);
 
   // A staged file goes into place when the next one starts (or at the end), with its ticks.
   const Placement* pending = nullptr;
@@ -344,6 +341,7 @@ void Actions::InstallFiles(const PackagePlan& plan, bool repair) {
     ui_.Send(kErrorWithOkButton, text);
     throw OperationFailed(ToUtf8(text));
   }
+  std::filesystem::remove(cabinet);
   if (failure) std::rethrow_exception(failure);
   place_pending();
   CheckCancel();

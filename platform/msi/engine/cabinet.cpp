@@ -26,16 +26,16 @@ gboolean BeforeFile(GCabFile* file, gpointer user_data) {
 
 }  // namespace
 
-void ExtractCabinet(const std::string& data, const std::filesystem::path& folder,
+void ExtractCabinet(const std::filesystem::path& cabinet_file, const std::filesystem::path& folder,
                     const std::function<std::optional<std::string>(const std::string& name)>& next_file) {
-  GBytes* bytes = g_bytes_new_static(data.data(), data.size());
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  GFile* source = g_file_new_for_path(cabinet_file.c_str());
   GCabCabinet* cabinet = gcab_cabinet_new();
   GFile* target = g_file_new_for_path(folder.c_str());
   GCancellable* cancellable = g_cancellable_new();
   GError* error = nullptr;
   Extraction extraction{&next_file, cancellable};
-  bool ok = gcab_cabinet_load(cabinet, stream, nullptr, &error);
+  GFileInputStream* stream = g_file_read(source, nullptr, &error);
+  bool ok = stream && gcab_cabinet_load(cabinet, G_INPUT_STREAM(stream), nullptr, &error);
   if (ok) ok = gcab_cabinet_extract(cabinet, target, BeforeFile, nullptr, &extraction, cancellable, &error);
   const bool cancelled = g_cancellable_is_cancelled(cancellable);
   const std::string message = error ? error->message : "unknown error";
@@ -44,8 +44,8 @@ void ExtractCabinet(const std::string& data, const std::filesystem::path& folder
   g_object_unref(cancellable);
   g_object_unref(target);
   g_object_unref(cabinet);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
+  if (stream) g_object_unref(stream);
+  g_object_unref(source);
   if (!ok && !cancelled) throw CabinetError("cannot extract the cabinet: " + message, out_of_space);
 }
 

@@ -19,11 +19,11 @@ class CabinetError : public std::runtime_error {
   bool out_of_space_;
 };
 
-// Extracts the cabinet `data` into `folder`. Before each file, `next_file(name)` (its name
+// Extracts the cabinet file `cabinet` into `folder`. Before each file, `next_file(name)` (its name
 // in the cabinet) answers the name it gets in `folder`, "" to skip it, or nullopt to stop
 // (the extraction ends without error and the rest is not written). Throws CabinetError
 // for a damaged cabinet or a failed write.
-void ExtractCabinet(const std::string& data, const std::filesystem::path& folder,
+void ExtractCabinet(const std::filesystem::path& cabinet, const std::filesystem::path& folder,
                     const std::function<std::optional<std::string>(const std::string& name)>& next_file);
 
 }  // namespace pv::platform::msi_engine

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/machine/text.h"
+#include "platform/msi/engine/compound_stream.h"
 
 namespace pv::platform::msi_engine {
 namespace {
@@ -200,30 +201,11 @@ PackageTables ReadPackageTables(const std::filesystem::path& package) {
   return tables;
 }
 
-std::string ReadPackageStream(const std::filesystem::path& package, const std::string& name) {
-  Database db(package);
-  GErrorOwner error;
-  GObjectOwner<LibmsiQuery> query;
-  const std::string sql = "SELECT `Data` FROM `_Streams` WHERE `Name` = '" + name + "'";
-  query.object = libmsi_query_new(db.get(), sql.c_str(), &error.error);
-  if (!query.object || !libmsi_query_execute(query.object, nullptr, &error.error)) {
-    throw PackageUnreadable("cannot read stream " + name + ": " + error.Text());
+void CopyPackageStream(const std::filesystem::path& package, const std::string& name,
+                       const std::filesystem::path& target) {
+  if (!CopyCompoundStream(package, EncodedStreamName(ToUtf16(name)), target)) {
+    throw PackageUnreadable("the package has no readable stream " + name);
   }
-  GObjectOwner<LibmsiRecord> record;
-  record.object = libmsi_query_fetch(query.object, &error.error);
-  if (!record.object) throw PackageUnreadable("the package has no stream " + name);
-  GObjectOwner<GInputStream> stream;
-  stream.object = libmsi_record_get_stream(record.object, 1);
-  if (!stream.object) throw PackageUnreadable("cannot open stream " + name);
-  std::string data;
-  char buffer[1 << 16];
-  for (;;) {
-    const gssize got = g_input_stream_read(stream.object, buffer, sizeof(buffer), nullptr, &error.error);
-    if (got < 0) throw PackageUnreadable("cannot read stream " + name + ": " + error.Text());
-    if (got == 0) break;
-    data.append(buffer, static_cast<std::size_t>(got));
-  }
-  return data;
 }
 
 }  // namespace pv::platform::msi_engine

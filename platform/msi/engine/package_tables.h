@@ -104,7 +104,8 @@ class PackageUnreadable : public std::runtime_error {
 // actions and the tables of other actions) and PackageUnreadable.
 PackageTables ReadPackageTables(const std::filesystem::path& package);
 
-// The bytes of a cabinet stored in the package (Media's "#name"); PackageUnreadable.
-std::string ReadPackageStream(const std::filesystem::path& package, const std::string& name);
+// Copies a cabinet stored in the package (Media's "#name") to `target`; PackageUnreadable.
+void CopyPackageStream(const std::filesystem::path& package, const std::string& name,
+                       const std::filesystem::path& target);
 
 }  // namespace pv::platform::msi_engine

@@ -268,6 +268,7 @@ TEST_F(InstallSessionTest, TheLogShowsTheKindsOfItsMode) {
 }
 
 TEST_F(InstallSessionTest, InternalUiLevelIsKeptAndReturned) {
+  MsiSetInternalUI(INSTALLUILEVEL_DEFAULT, nullptr);
   EXPECT_EQ(MsiSetInternalUI(static_cast<INSTALLUILEVEL>(INSTALLUILEVEL_NONE | INSTALLUILEVEL_SOURCERESONLY), nullptr),
             INSTALLUILEVEL_DEFAULT);
   EXPECT_EQ(MsiSetInternalUI(INSTALLUILEVEL_BASIC, nullptr), INSTALLUILEVEL_NONE | INSTALLUILEVEL_SOURCERESONLY);
