@@ -75,10 +75,12 @@ INT Handler(LPVOID context, UINT type, LPCWSTR text) {
   const std::string fields = pv::platform::ToUtf8(text);
   std::lock_guard lock(progress->mutex);
   progress->times.push_back(Clock::now());
+  static const std::regex reset("1: 0 2: (\\d+) 3: 0 4: 0 ");
+  static const std::regex increment("1: 2 2: (\\d+) 3: 0 ");
   std::smatch match;
-  if (std::regex_match(fields, match, std::regex("1: 0 2: (\\d+) 3: 0 4: 0 ")) && progress->total == 0) {
+  if (std::regex_match(fields, match, reset) && progress->total == 0) {
     progress->total = std::stoull(match[1]);
-  } else if (std::regex_match(fields, match, std::regex("1: 2 2: (\\d+) 3: 0 "))) {
+  } else if (std::regex_match(fields, match, increment)) {
     progress->increments.push_back(std::stoull(match[1]));
     progress->done += progress->increments.back();
   }

@@ -140,24 +140,24 @@ std::filesystem::path LinuxPathOf(const std::u16string& windows_path) {
 }
 
 void Actions::ActionStart(const std::u16string& name, const std::u16string& description) {
-  ui_.Send(INSTALLMESSAGE_ACTIONSTART, u"Action " + ClockText() + u": " + name + u". " + description);
-  ui_.Send(INSTALLMESSAGE_PROGRESS, u"1: 1 2: 0 3: 0 ");
+  ui_.Post(INSTALLMESSAGE_ACTIONSTART, u"Action " + ClockText() + u": " + name + u". " + description);
+  ui_.Post(INSTALLMESSAGE_PROGRESS, u"1: 1 2: 0 3: 0 ");
   CheckCancel();
 }
 
 void Actions::ActionData(const std::u16string& text) {
-  ui_.Send(INSTALLMESSAGE_ACTIONDATA, text);
+  ui_.Post(INSTALLMESSAGE_ACTIONDATA, text);
   CheckCancel();
 }
 
 void Actions::ResetProgress(std::uint64_t total, bool backward) {
-  ui_.Send(INSTALLMESSAGE_PROGRESS,
+  ui_.Post(INSTALLMESSAGE_PROGRESS,
            u"1: 0 2: " + Number(total) + u" 3: " + (backward ? u"1" : u"0") + u" 4: 0 ");
   CheckCancel();
 }
 
 void Actions::Tick(std::uint64_t ticks) {
-  ui_.Send(INSTALLMESSAGE_PROGRESS, u"1: 2 2: " + Number(ticks) + u" 3: 0 ");
+  ui_.Post(INSTALLMESSAGE_PROGRESS, u"1: 2 2: " + Number(ticks) + u" 3: 0 ");
   CheckCancel();
 }
 

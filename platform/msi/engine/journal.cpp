@@ -105,21 +105,23 @@ Journal::Journal(const std::filesystem::path& root) : folder_(FolderIn(root)) {
   id_ = id.str();
   std::filesystem::create_directories(folder_ / "backup");
   std::filesystem::create_directories(StagingFolder());
+  fd_ = open((folder_ / kJournalFile).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "cannot write the installer journal");
   Append({"operation", id_});
+}
+
+Journal::~Journal() {
+  if (fd_ >= 0) close(fd_);
 }
 
 void Journal::Append(const std::vector<std::string>& fields) {
   std::string line;
   for (const auto& field : fields) line += (line.empty() ? "" : "\t") + field;
   line += "\n";
-  // One write per entry with O_APPEND: a killed process leaves at most a cut last line.
-  const int fd = open((folder_ / kJournalFile).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot write the installer journal");
-  const ssize_t written = write(fd, line.data(), line.size());
-  const int saved = errno;
-  close(fd);
+  // One write per entry: a killed process leaves at most a cut last line.
+  const ssize_t written = write(fd_, line.data(), line.size());
   if (written != static_cast<ssize_t>(line.size())) {
-    throw std::system_error(saved, std::generic_category(), "cannot write the installer journal");
+    throw std::system_error(errno, std::generic_category(), "cannot write the installer journal");
   }
   ++entries_;
 }

@@ -28,6 +28,9 @@ class Journal {
 
   // Starts a journal with a new id; the folder must not hold one (recover first).
   explicit Journal(const std::filesystem::path& root);
+  ~Journal();
+  Journal(const Journal&) = delete;
+  Journal& operator=(const Journal&) = delete;
   const std::string& id() const { return id_; }
   std::filesystem::path StagingFolder() const { return folder_ / "staging"; }
 
@@ -46,6 +49,7 @@ class Journal {
  private:
   void Append(const std::vector<std::string>& fields);
   std::filesystem::path folder_;
+  int fd_ = -1;  // the journal file, open for appending
   std::string id_;
   std::size_t entries_ = 0;
   std::size_t backups_ = 0;

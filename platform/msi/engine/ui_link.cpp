@@ -81,20 +81,41 @@ void UiLink::LogLine(const std::u16string& text) {
   if (log_.flush_each_line) std::fflush(log_file_);
 }
 
-int UiLink::Send(UINT type, const std::optional<std::u16string>& text) {
-  if (text && Logged(type, log_.mode)) LogLine(*text);
-  if (channel_ < 0) return 0;
-  std::optional<int> answer;
-  if (SendMessageFrame(channel_, type, text)) answer = ReadAnswer(channel_);
+void UiLink::LinkLost() {
+  // The installing process is gone: nobody wants the install any more.
+  close(channel_);
+  channel_ = -1;
+  awaiting_ = false;
+  if (!ignore_cancel_) cancelled_ = true;
+}
+
+int UiLink::AwaitAnswer() {
+  if (!awaiting_) return 0;
+  awaiting_ = false;
+  const auto answer = ReadAnswer(channel_);
   if (!answer) {
-    // The installing process is gone: nobody wants the install any more.
-    close(channel_);
-    channel_ = -1;
-    if (!ignore_cancel_) cancelled_ = true;
+    LinkLost();
     return kIdCancel;
   }
   if (*answer == kIdCancel && !ignore_cancel_) cancelled_ = true;
   return *answer;
+}
+
+void UiLink::Post(UINT type, const std::optional<std::u16string>& text) {
+  if (text && Logged(type, log_.mode)) LogLine(*text);
+  if (channel_ < 0) return;
+  AwaitAnswer();
+  if (channel_ < 0) return;
+  if (!SendMessageFrame(channel_, type, text)) {
+    LinkLost();
+    return;
+  }
+  awaiting_ = true;
+}
+
+int UiLink::Send(UINT type, const std::optional<std::u16string>& text) {
+  Post(type, text);
+  return channel_ < 0 ? (cancelled_ ? kIdCancel : 0) : AwaitAnswer();
 }
 
 void UiLink::Verbose(const std::u16string& text) {
@@ -109,6 +130,7 @@ void UiLink::PropertyDump(const std::u16string& name, const std::u16string& valu
 
 void UiLink::SendResult(UINT result) {
   Verbose(u"Windows Installer operation ended with " + ToUtf16(std::to_string(result)) + u".");
+  AwaitAnswer();
   if (channel_ >= 0) SendResultFrame(channel_, result);
 }
 

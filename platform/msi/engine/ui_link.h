@@ -32,9 +32,15 @@ class UiLink {
   UiLink(const UiLink&) = delete;
   UiLink& operator=(const UiLink&) = delete;
 
-  // Sends a message; the caller's answer (0 without a caller). An IDCANCEL answer, or a
-  // caller that went away, marks the operation cancelled unless cancels are ignored.
+  // Sends a message and waits for the caller's answer (0 without a caller). An IDCANCEL
+  // answer, or a caller that went away, marks the operation cancelled unless cancels are
+  // ignored.
   int Send(UINT type, const std::optional<std::u16string>& text);
+  // Sends a message whose answer only matters as a cancel: the service works on while
+  // the caller handles it and takes the answer before its next message. So a caller that
+  // blocks still stops the service at its next message, and its handling time overlaps
+  // the work instead of adding to it.
+  void Post(UINT type, const std::optional<std::u16string>& text);
   bool cancelled() const { return cancelled_; }
   // From now on (a rollback) nothing can be cancelled.
   void IgnoreCancel() {
@@ -50,7 +56,10 @@ class UiLink {
 
  private:
   void LogLine(const std::u16string& text);
+  int AwaitAnswer();
+  void LinkLost();
   int channel_;
+  bool awaiting_ = false;
   LogSettings log_;
   std::FILE* log_file_ = nullptr;
   bool cancelled_ = false;

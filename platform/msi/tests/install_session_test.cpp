@@ -142,6 +142,26 @@ TEST_F(InstallSessionTest, CancelMidInstallRollsBackTheUpgradeAndEndsWith1602) {
   EXPECT_TRUE((messages.end() - 2)->Is(INSTALLMESSAGE_INFO, u"Installation failed."));
 }
 
+TEST_F(InstallSessionTest, AnErrorThrownByTheHandlerReachesTheCallerAfterTheRollback) {
+  InstallOlderMain();
+  const auto before = MachineState();
+  UiRecorder recorder;
+  recorder.answer = [](const UiMessage& message) -> int {
+    if (message.Is(INSTALLMESSAGE_ACTIONSTART, u"WriteRegistryValues")) throw std::runtime_error("handler gave up");
+    return kIdOk;
+  };
+  recorder.Install();
+  EXPECT_THROW(InstallNewerMain(), std::runtime_error);
+  EXPECT_EQ(MachineState(), before);
+  EXPECT_FALSE(std::filesystem::exists(MachineRoot() / "installer-journal"));
+}
+
+TEST_F(InstallSessionTest, ForcedRebootEndsWith3010AndTheProductInstalled) {
+  EXPECT_EQ(MsiInstallProductW(Package(EditPackage("9.1.59.3267", true)).c_str(), u"REBOOT=Force"),
+            ERROR_SUCCESS_REBOOT_REQUIRED);
+  EXPECT_TRUE(Product(u"{18492D8D-A350-4A04-8002-3B660B4E7043}"));
+}
+
 TEST_F(InstallSessionTest, FailuresLeaveTheMachineAsItWas) {
   InstallOlderMain();
   const auto before = MachineState();
