@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform/include/msi.h"
 #include "platform/machine/machine_root.h"
 #include "platform/machine/paths.h"

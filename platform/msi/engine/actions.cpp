@@ -6,6 +6,7 @@
 #include <map>
 #include <system_error>
 
+#include "platform/kernel32/open_files.h"
 #include "platform/machine/paths.h"
 #include "platform/machine/text.h"
 #include "platform/msi/engine/cabinet.h"
@@ -206,9 +207,19 @@ void Actions::RemoveEmptyFolders(std::filesystem::path folder, const std::set<st
   }
 }
 
+bool Actions::InUse(const std::filesystem::path& file) {
+  const auto id = IdentifyFile(file);
+  return id && CheckFileDelete(*id) != ERROR_SUCCESS;
+}
+
 void Actions::RemoveFile(const std::filesystem::path& file) {
   std::error_code error;
-  if (std::filesystem::exists(std::filesystem::symlink_status(file, error))) journal_.MoveAway(file);
+  if (!std::filesystem::exists(std::filesystem::symlink_status(file, error))) return;
+  if (InUse(file)) {
+    restart_operations_.push_back({ToWindowsPath(file), std::nullopt});
+    return;
+  }
+  journal_.MoveAway(file);
 }
 
 void Actions::PlaceCopy(const std::filesystem::path& source, const std::filesystem::path& target) {
@@ -299,17 +310,26 @@ void Actions::InstallFiles(const PackagePlan& plan, bool repair) {
       std::filesystem::remove(pending_stage);
     } else {
       MakeFolders(target.parent_path());
-      RemoveFile(target);
-      journal_.WillCreateFile(target);
+      // A file in use is replaced at the next restart by the new one, placed beside it.
+      const bool in_use = std::filesystem::exists(target) && InUse(target);
+      auto placed = target;
+      if (in_use) {
+        placed += ".new";
+        RemoveFile(placed);
+      } else {
+        RemoveFile(target);
+      }
+      journal_.WillCreateFile(placed);
       std::error_code error;
-      std::filesystem::rename(pending_stage, target, error);
+      std::filesystem::rename(pending_stage, placed, error);
       if (error) {
         const auto text = u"Error 1310. Error writing to file: " + pending->folder + pending->row->name +
                           u".  Verify that you have access to that directory.";
         ui_.Send(kErrorWithOkButton, text);
         throw OperationFailed(ToUtf8(text));
       }
-      chmod(target.c_str(), IsImage(pending->row->name) ? 0755 : 0644);
+      chmod(placed.c_str(), IsImage(pending->row->name) ? 0755 : 0644);
+      if (in_use) restart_operations_.push_back({ToWindowsPath(placed), ToWindowsPath(target)});
     }
     Tick(std::max<std::uint64_t>(pending->row->size, 1));
     pending = nullptr;

@@ -13,6 +13,7 @@
 #include "platform/msi/engine/install_plan.h"
 #include "platform/msi/engine/journal.h"
 #include "platform/msi/engine/ui_link.h"
+#include "platform/kernel32/restart_file_operations.h"
 #include "platform/msi/product_database.h"
 
 namespace pv::platform::msi_engine {
@@ -61,12 +62,19 @@ class Actions {
   void PlaceCopy(const std::filesystem::path& source, const std::filesystem::path& target);
   void RemoveFile(const std::filesystem::path& file);
 
+  // Files in use (running images, files open without delete sharing) are not touched:
+  // their removal or replacement waits for the next restart, queued only once the
+  // operation has committed.
+  const std::vector<RestartFileOperation>& restart_operations() const { return restart_operations_; }
+
  private:
+  static bool InUse(const std::filesystem::path& file);
   void MakeFolders(const std::filesystem::path& folder);
   void RemoveEmptyFolders(std::filesystem::path folder, const std::set<std::filesystem::path>& stops);
 
   UiLink& ui_;
   Journal& journal_;
+  std::vector<RestartFileOperation> restart_operations_;
 };
 
 // The shortcuts a product with these local components records.

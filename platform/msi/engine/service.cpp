@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 
@@ -351,21 +352,27 @@ class Operation {
       transaction.MarkOperationCommitted(journal.id());
       transaction.Commit();
     } catch (const OperationCancelled&) {
-      RollBack(actions, journal);
+      RollBack(actions);
       return ERROR_INSTALL_USEREXIT;
     } catch (const std::exception& error) {
       ui_.Verbose(ToUtf16(error.what()));
-      RollBack(actions, journal);
+      RollBack(actions);
       return ERROR_INSTALL_FAILURE;
     }
     DiscardJournal(root_);
     auto forget = database.Begin();
     forget.ForgetOperation(journal.id());
     forget.Commit();
+    for (const auto& operation : actions.restart_operations()) {
+      ui_.Verbose(u"File in use, left for the next restart: " + operation.source);
+      QueueFileOperationForRestart(operation);
+    }
     actions.Tick(kItemTicks);
-    // REBOOT=Force asks for a restart, which an emulated machine leaves to its caller.
+    // Files in use, or REBOOT=Force, ask for a restart, which REBOOT=ReallySuppress (any
+    // value starting with R) and the emulated machine leave to the caller.
     const auto reboot = Property(plan_.properties, u"REBOOT");
-    return !reboot.empty() && (reboot[0] == u'F' || reboot[0] == u'f') ? ERROR_SUCCESS_REBOOT_REQUIRED : ERROR_SUCCESS;
+    const bool forced = !reboot.empty() && (reboot[0] == u'F' || reboot[0] == u'f');
+    return forced || !actions.restart_operations().empty() ? ERROR_SUCCESS_REBOOT_REQUIRED : ERROR_SUCCESS;
   }
 
   ProductRecord Registration(Actions& actions) {
@@ -409,13 +416,13 @@ class Operation {
     return record;
   }
 
-  void RollBack(Actions& actions, Journal& journal) {
+  // Undoes the journal with a backward progress phase of one tick per entry.
+  void RollBack(Actions& actions) {
     ui_.IgnoreCancel();
     const auto entries = JournalEntries(root_);
     actions.ActionStart(u"Rollback", u"Rolling back action:");
     actions.ResetProgress(entries, true);
     RollBackJournal(root_, [&] { actions.Tick(1); });
-    (void)journal;
   }
 
   const ServiceRequest& request_;

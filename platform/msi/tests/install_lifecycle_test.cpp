@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "platform/include/kernel32.h"
+#include "platform/kernel32/open_files.h"
+#include "platform/kernel32/restart_file_operations.h"
 #include "platform/msi/tests/installer_machine.h"
 
 namespace pv::platform::testing {
@@ -167,6 +171,29 @@ TEST_F(InstallLifecycleTest, ModulesShareTheFolderOfTheMainProduct) {
   EXPECT_TRUE(std::filesystem::exists(Linux(u"C:\\Program Files (x86)\\PDF Parvantel 9\\parvantel.exe")));
   EXPECT_EQ(RegistryValue(u"Software\\PDF Parvantel 9\\Modules", u"edit", false), std::nullopt);
   EXPECT_EQ(RegistryValue(u"Software\\PDF Parvantel 9", u"Version", false), u"9.1.59.3267");
+}
+
+TEST_F(InstallLifecycleTest, ARunningProgramIsRemovedAtTheNextRestart) {
+  ASSERT_EQ(MsiInstallProductW(Package(MainPackage("9.1.59.3267", false)).c_str(), nullptr), ERROR_SUCCESS);
+  const std::u16string program = u"C:\\Program Files (x86)\\PDF Parvantel 9\\parvantel.exe";
+  ASSERT_TRUE(RegisterRunningImage(Linux(program), getpid()));
+
+  // Repair with the file changed: the new one waits beside it for the restart.
+  std::ofstream(Linux(program)) << "changed";
+  const std::u16string repair = u"/quiet /norestart /fp \"" + Package(MainPackage("9.1.59.3267", false)) + u"\"";
+  EXPECT_EQ(RunMsiexec(repair), ERROR_SUCCESS_REBOOT_REQUIRED);
+  EXPECT_EQ(ReadFile(program), "changed");
+  const std::vector<RestartFileOperation> replace = {{program + u".new", program}};
+  EXPECT_EQ(RestartFileOperations(), replace);
+
+  EXPECT_EQ(RunMsiexec(u"/quiet /norestart /uninstall {54EF4413-508A-4F16-AB4C-3CBD784030A0}"),
+            ERROR_SUCCESS_REBOOT_REQUIRED);
+  EXPECT_TRUE(std::filesystem::exists(Linux(program)));
+  EXPECT_FALSE(Product(u"{54EF4413-508A-4F16-AB4C-3CBD784030A0}"));
+  EXPECT_EQ(RegistryValue(u"Software\\PDF Parvantel 9", u"Version", false), std::nullopt);
+  // At the restart the new file first takes the program's place, then goes with it.
+  const std::vector<RestartFileOperation> queued = {{program + u".new", program}, {program, std::nullopt}};
+  EXPECT_EQ(RestartFileOperations(), queued);
 }
 
 }  // namespace
