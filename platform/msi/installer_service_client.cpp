@@ -156,7 +156,8 @@ UINT RunInstallerService(const std::vector<std::u16string>& arguments) {
   const int channel = sockets[0];
   std::optional<UINT> result;
   try {
-    while (const auto frame = ReadServiceFrame(channel)) {
+    ServiceFrameReader reader(channel);
+    while (const auto frame = reader.Next()) {
       if (frame->is_result) {
         result = frame->value;
         break;

@@ -61,21 +61,37 @@ bool SendResultFrame(int fd, UINT result) {
   return WriteAll(fd, frame);
 }
 
-std::optional<ServiceFrame> ReadServiceFrame(int fd) {
-  char kind = 0;
-  std::uint32_t value = 0;
-  char has_text = 0;
-  std::uint32_t length = 0;
-  if (!ReadAll(fd, &kind, 1) || !ReadAll(fd, &value, 4) || !ReadAll(fd, &has_text, 1) || !ReadAll(fd, &length, 4)) {
-    return std::nullopt;
+bool ServiceFrameReader::Fill(std::size_t needed) {
+  while (buffer_.size() - start_ < needed) {
+    if (start_ > 0) {
+      buffer_.erase(0, start_);
+      start_ = 0;
+    }
+    char chunk[65536];
+    const ssize_t got = read(fd_, chunk, sizeof(chunk));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    buffer_.append(chunk, static_cast<std::size_t>(got));
   }
+  return true;
+}
+
+std::optional<ServiceFrame> ServiceFrameReader::Next() {
+  constexpr std::size_t kHeader = 10;  // kind, value, text present, length
+  if (!Fill(kHeader)) return std::nullopt;
+  const char* header = buffer_.data() + start_;
+  const char kind = header[0];
+  std::uint32_t value = 0, length = 0;
+  std::memcpy(&value, header + 1, 4);
+  const char has_text = header[5];
+  std::memcpy(&length, header + 6, 4);
   if ((kind != kMessageFrame && kind != kResultFrame) || length > (64u << 20)) return std::nullopt;
-  std::string text(length, '\0');
-  if (length > 0 && !ReadAll(fd, text.data(), length)) return std::nullopt;
+  if (!Fill(kHeader + length)) return std::nullopt;
   ServiceFrame frame;
   frame.is_result = kind == kResultFrame;
   frame.value = value;
-  if (has_text) frame.text = ToUtf16(text);
+  if (has_text) frame.text = ToUtf16(std::string_view(buffer_.data() + start_ + kHeader, length));
+  start_ += kHeader + length;
   return frame;
 }
 

@@ -26,8 +26,19 @@ struct ServiceFrame {
 
 bool SendMessageFrame(int fd, UINT type, const std::optional<std::u16string>& text);
 bool SendResultFrame(int fd, UINT result);
-// Nullopt at the end of the link or on a damaged frame.
-std::optional<ServiceFrame> ReadServiceFrame(int fd);
+// Reads the service's frames, as many as one read brings at a time.
+class ServiceFrameReader {
+ public:
+  explicit ServiceFrameReader(int fd) : fd_(fd) {}
+  // Nullopt at the end of the link or on a damaged frame.
+  std::optional<ServiceFrame> Next();
+
+ private:
+  bool Fill(std::size_t needed);
+  int fd_;
+  std::string buffer_;
+  std::size_t start_ = 0;
+};
 
 bool SendAnswer(int fd, int answer);
 std::optional<int> ReadAnswer(int fd);

@@ -141,6 +141,7 @@ std::filesystem::path LinuxPathOf(const std::u16string& windows_path) {
 }
 
 void Actions::ActionStart(const std::u16string& name, const std::u16string& description) {
+  ui_.Verbose(u"Doing action: " + name);
   ui_.Post(INSTALLMESSAGE_ACTIONSTART, u"Action " + ClockText() + u": " + name + u". " + description);
   ui_.Post(INSTALLMESSAGE_PROGRESS, u"1: 1 2: 0 3: 0 ");
   CheckCancel();

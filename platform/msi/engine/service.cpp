@@ -140,6 +140,7 @@ class Operation {
     }
     Recover(root_, ui_);
     ProductDatabase database(root_);
+    ui_.Verbose(u"Reading the package.");
 
     if (const UINT prepared = Prepare(database); prepared != ERROR_SUCCESS) return Finish(prepared);
     return Finish(Execute(database));
@@ -359,6 +360,7 @@ class Operation {
       RollBack(actions);
       return ERROR_INSTALL_FAILURE;
     }
+    ui_.Verbose(u"Committed.");
     DiscardJournal(root_);
     auto forget = database.Begin();
     forget.ForgetOperation(journal.id());

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <ctime>
 
 #include "platform/machine/text.h"
@@ -120,7 +121,12 @@ int UiLink::Send(UINT type, const std::optional<std::u16string>& text) {
 
 void UiLink::Verbose(const std::u16string& text) {
   if (log_.mode & INSTALLLOGMODE_VERBOSE) {
-    LogLine(u"MSI (s) (" + ToUtf16(std::to_string(getpid())) + u") [" + ToUtf16(TimeText("%H:%M:%S")) + u"]: " + text);
+    const auto now = std::chrono::system_clock::now();
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    char stamp[8];
+    std::snprintf(stamp, sizeof(stamp), ":%03d", static_cast<int>(millis));
+    LogLine(u"MSI (s) (" + ToUtf16(std::to_string(getpid())) + u") [" + ToUtf16(TimeText("%H:%M:%S") + stamp) + u"]: " +
+            text);
   }
 }
 
