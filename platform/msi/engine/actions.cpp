@@ -10,6 +10,7 @@
 #include "platform/machine/paths.h"
 #include "platform/machine/text.h"
 #include "platform/msi/engine/cabinet.h"
+#include "platform/msi/engine/compound_stream.h"
 
 namespace pv::platform::msi_engine {
 namespace {
@@ -294,11 +295,18 @@ void Actions::InstallFiles(const PackagePlan& plan, bool repair) {
   if (by_cabinet_name.empty()) return;
 
   const auto staging = journal_.StagingFolder();
-  const auto cabinet = staging / "cabinet";
   if (plan.tables.media.size() != 1 || !plan.tables.media[0].cabinet.starts_with(u"#")) {
     throw OperationFailed("the package's files are not in one cabinet stored in it");
   }
-  CopyPackageStream(plan.package, ToUtf8(plan.tables.media[0].cabinet.substr(1)), cabinet);
+  const std::string stream = ToUtf8(plan.tables.media[0].cabinet.substr(1));
+  // Read in place when its sectors follow each other (as they do in a freshly built
+  // package), else from a copy.
+  CabinetSource cabinet{staging / "cabinet"};
+  if (const auto range = ContiguousCompoundStream(plan.package, EncodedStreamName(ToUtf16(stream)))) {
+    cabinet = {plan.package, range->offset, range->size};
+  } else {
+    CopyPackageStream(plan.package, stream, cabinet.file);
+  }
 
   // A staged file goes into place when the next one starts (or at the end), with its ticks.
   const Placement* pending = nullptr;
@@ -362,7 +370,7 @@ void Actions::InstallFiles(const PackagePlan& plan, bool repair) {
     ui_.Send(kErrorWithOkButton, text);
     throw OperationFailed(ToUtf8(text));
   }
-  std::filesystem::remove(cabinet);
+  if (cabinet.size == 0) std::filesystem::remove(cabinet.file);
   if (failure) std::rethrow_exception(failure);
   place_pending();
   CheckCancel();

@@ -2,6 +2,7 @@
 
 // Extracting a cabinet with libgcab (GLib: in the service process only).
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -19,11 +20,19 @@ class CabinetError : public std::runtime_error {
   bool out_of_space_;
 };
 
-// Extracts the cabinet file `cabinet` into `folder`. Before each file, `next_file(name)` (its name
+// A cabinet: a file of its own, or a stretch of a file (a cabinet stored in a package,
+// read in place).
+struct CabinetSource {
+  std::filesystem::path file;
+  std::uint64_t offset = 0;
+  std::uint64_t size = 0;  // 0: the whole file
+};
+
+// Extracts the cabinet into `folder`. Before each file, `next_file(name)` (its name
 // in the cabinet) answers the name it gets in `folder`, "" to skip it, or nullopt to stop
 // (the extraction ends without error and the rest is not written). Throws CabinetError
 // for a damaged cabinet or a failed write.
-void ExtractCabinet(const std::filesystem::path& cabinet, const std::filesystem::path& folder,
+void ExtractCabinet(const CabinetSource& cabinet, const std::filesystem::path& folder,
                     const std::function<std::optional<std::string>(const std::string& name)>& next_file);
 
 }  // namespace pv::platform::msi_engine

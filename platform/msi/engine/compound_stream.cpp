@@ -76,22 +76,41 @@ class CompoundFile {
   }
 
   bool CopyStream(std::u16string_view name, int target) const {
+    const auto entry = Find(name);
+    if (!entry) return false;
+    const std::uint64_t size = Read32(directory_, *entry + 0x78);
+    const std::uint32_t start = Read32(directory_, *entry + 0x74);
+    if (size < kMiniStreamCutoff) return CopyMiniStream(start, size, target);
+    return CopyRuns(Chain(fat_, start), size, target);
+  }
+
+  std::optional<StreamRange> Contiguous(std::u16string_view name) const {
+    const auto entry = Find(name);
+    if (!entry) return std::nullopt;
+    const std::uint64_t size = Read32(directory_, *entry + 0x78);
+    if (size < kMiniStreamCutoff) return std::nullopt;
+    const auto chain = Chain(fat_, Read32(directory_, *entry + 0x74));
+    if (chain.empty() || std::uint64_t{chain.size()} * sector_size_ < size) return std::nullopt;
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+      if (chain[i] != chain[0] + i) return std::nullopt;
+    }
+    return StreamRange{Offset(chain[0]), size};
+  }
+
+ private:
+  std::uint64_t Offset(std::uint32_t sector) const { return (std::uint64_t{sector} + 1) * sector_size_; }
+
+  // The directory entry of a stream, by its encoded name.
+  std::optional<std::size_t> Find(std::u16string_view name) const {
     for (std::size_t at = 0; at + kEntrySize <= directory_.size(); at += kEntrySize) {
       if (static_cast<std::uint8_t>(directory_[at + 0x42]) != kStreamEntry) continue;
       const std::size_t name_bytes = static_cast<std::uint8_t>(directory_[at + 0x40]) |
                                      static_cast<std::uint8_t>(directory_[at + 0x41]) << 8;
       if (name_bytes < 2 || name_bytes > 64 || (name_bytes - 2) / 2 != name.size()) continue;
-      if (std::memcmp(directory_.data() + at, name.data(), name.size() * 2) != 0) continue;
-      const std::uint64_t size = Read32(directory_, at + 0x78);
-      const std::uint32_t start = Read32(directory_, at + 0x74);
-      if (size < kMiniStreamCutoff) return CopyMiniStream(start, size, target);
-      return CopyRuns(Chain(fat_, start), size, target);
+      if (std::memcmp(directory_.data() + at, name.data(), name.size() * 2) == 0) return at;
     }
-    return false;
+    return std::nullopt;
   }
-
- private:
-  std::uint64_t Offset(std::uint32_t sector) const { return (std::uint64_t{sector} + 1) * sector_size_; }
 
   std::string ReadAt(std::uint64_t offset, std::size_t size) const {
     std::string bytes(size, '\0');
@@ -175,6 +194,12 @@ std::u16string EncodedStreamName(std::u16string_view name) {
     }
   }
   return encoded;
+}
+
+std::optional<StreamRange> ContiguousCompoundStream(const std::filesystem::path& file, std::u16string_view encoded_name) {
+  Fd source(open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (source.get() < 0) return std::nullopt;
+  return CompoundFile(source.get()).Contiguous(encoded_name);
 }
 
 bool CopyCompoundStream(const std::filesystem::path& file, std::u16string_view encoded_name,

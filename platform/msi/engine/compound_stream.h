@@ -5,7 +5,9 @@
 // of megabytes; the file structure itself is simple, and IsSoundCompoundFile has checked
 // it before the service reads anything.
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace pv::platform::msi_engine {
@@ -16,6 +18,13 @@ std::u16string EncodedStreamName(std::u16string_view name);
 
 // Writes the stream with that (encoded) name to `target`; false when the file has no
 // such stream or its chains do not hold it.
+// Where the stream lies in the file when its sectors follow each other: offset and size.
+struct StreamRange {
+  std::uint64_t offset = 0;
+  std::uint64_t size = 0;
+};
+std::optional<StreamRange> ContiguousCompoundStream(const std::filesystem::path& file, std::u16string_view encoded_name);
+
 bool CopyCompoundStream(const std::filesystem::path& file, std::u16string_view encoded_name,
                         const std::filesystem::path& target);
 
