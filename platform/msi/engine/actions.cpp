@@ -304,8 +304,10 @@ void Actions::InstallFiles(const PackagePlan& plan, bool repair) {
   CabinetSource cabinet{staging / "cabinet"};
   if (const auto range = ContiguousCompoundStream(plan.package, EncodedStreamName(ToUtf16(stream)))) {
     cabinet = {plan.package, range->offset, range->size};
+    ui_.Verbose(u"Reading cabinet " + ToUtf16(stream) + u" in place.");
   } else {
     CopyPackageStream(plan.package, stream, cabinet.file);
+    ui_.Verbose(u"Reading cabinet " + ToUtf16(stream) + u" from a copy.");
   }
 
   // A staged file goes into place when the next one starts (or at the end), with its ticks.

@@ -156,6 +156,17 @@ TEST_F(InstallSessionTest, AnErrorThrownByTheHandlerReachesTheCallerAfterTheRoll
   EXPECT_FALSE(std::filesystem::exists(MachineRoot() / "installer-journal"));
 }
 
+TEST_F(InstallSessionTest, ACabinetInTheRegularSectorsIsExtractedWhole) {
+  const std::u16string log = u"C:\\Windows\\Temp\\large.log";
+  ASSERT_EQ(MsiEnableLogW(INSTALLLOGMODE_VERBOSE, log.c_str(), 0), ERROR_SUCCESS);
+  ASSERT_EQ(MsiInstallProductW(Package("large-file.msi").c_str(), nullptr), ERROR_SUCCESS);
+  EXPECT_NE(ReadFile(log).find("Reading cabinet large.cab in place."), std::string::npos);
+  std::ifstream payload(FixturePackagesDir() / "payload" / "large" / "large.dat", std::ios::binary);
+  const std::string expected((std::istreambuf_iterator<char>(payload)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(expected.size(), 65536u);
+  EXPECT_EQ(ReadFile(u"C:\\Program Files (x86)\\PDF Parvantel 9\\large.dat"), expected);
+}
+
 TEST_F(InstallSessionTest, ForcedRebootEndsWith3010AndTheProductInstalled) {
   EXPECT_EQ(MsiInstallProductW(Package(EditPackage("9.1.59.3267", true)).c_str(), u"REBOOT=Force"),
             ERROR_SUCCESS_REBOOT_REQUIRED);
