@@ -66,9 +66,13 @@ class CompoundFile {
       for (std::uint32_t i = 0; i < per_difat && sectors.size() < fat_sectors; ++i) sectors.push_back(Read32(block, 4 * i));
       difat = Read32(block, 4 * per_difat);
     }
-    for (const auto sector : sectors) {
-      const auto block = ReadAt(Offset(sector), sector_size_);
-      for (std::uint32_t i = 0; i + 4 <= block.size(); i += 4) fat_.push_back(Read32(block, i));
+    // The table's sectors mostly follow each other: read them in runs.
+    for (std::size_t i = 0; i < sectors.size();) {
+      std::size_t run = 1;
+      while (i + run < sectors.size() && sectors[i + run] == sectors[i] + run) ++run;
+      const auto block = ReadAt(Offset(sectors[i]), run * sector_size_);
+      for (std::uint32_t at = 0; at + 4 <= block.size(); at += 4) fat_.push_back(Read32(block, at));
+      i += run;
     }
     directory_ = ReadChain(Chain(fat_, Read32(header_, 0x30)));
     const auto mini_fat = ReadChain(Chain(fat_, Read32(header_, 0x3C)));

@@ -16,8 +16,11 @@
 
 int main(int argc, char** argv) {
   using namespace pv::platform;
+  const char* channel = std::getenv(kUiChannelVariable);
   try {
-    RecordExitCodeAtExit(MachineRoot());
+    // A program that started msiexec.exe reads its full exit code from the process table;
+    // the Windows Installer functions get the result over their channel instead.
+    if (!channel) RecordExitCodeAtExit(MachineRoot());
   } catch (const std::exception& error) {
     std::cerr << "msiexec.exe: " << error.what() << "\n";
     std::exit(static_cast<int>(ERROR_INSTALL_FAILURE));
@@ -29,6 +32,6 @@ int main(int argc, char** argv) {
     std::cerr << "msiexec.exe: this Windows Installer takes /i, /uninstall or /fp with properties and /l<mode> <log>\n";
     std::exit(static_cast<int>(ERROR_INVALID_COMMAND_LINE));
   }
-  if (const char* channel = std::getenv(kUiChannelVariable)) request->ui_channel = std::atoi(channel);
+  if (channel) request->ui_channel = std::atoi(channel);
   std::exit(static_cast<int>(msi_engine::RunServiceOperation(*request)));
 }
