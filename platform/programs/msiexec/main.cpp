@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,13 @@ int main(int argc, char** argv) {
   }
   std::vector<std::u16string> arguments;
   for (int i = 1; i < argc; ++i) arguments.push_back(ToUtf16(argv[i]));
-  auto request = ParseMsiexecCommandLine(arguments);
+  std::optional<msi_engine::ServiceRequest> request;
+  try {
+    request = ParseMsiexecCommandLine(arguments);
+  } catch (const std::exception& error) {  // a log path on an unusable machine root
+    std::cerr << "msiexec.exe: " << error.what() << "\n";
+    std::exit(static_cast<int>(ERROR_INSTALL_FAILURE));
+  }
   if (!request) {
     std::cerr << "msiexec.exe: this Windows Installer takes /i, /uninstall or /fp with properties and /l<mode> <log>\n";
     std::exit(static_cast<int>(ERROR_INVALID_COMMAND_LINE));
