@@ -29,7 +29,7 @@ PACKAGES=(
   # windows
   libx11-dev libxext-dev xvfb
   # packages and signatures
-  libmsi-dev libgcab-dev msitools wixl osslsigncode openssl
+  libmsi-dev libgcab-dev msitools wixl gcab osslsigncode openssl
   # build and test
   cmake ninja-build ccache lld pkg-config g++ googletest libgtest-dev libgmock-dev
   libbenchmark-dev clang libclang-rt-14-dev python3 xz-utils dpkg-dev

@@ -11,7 +11,7 @@
 namespace pv::platform {
 namespace {
 
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 constexpr int kBusyTimeoutMilliseconds = 10000;
 constexpr std::size_t kMaxFeatureName = 38;
 
@@ -38,6 +38,20 @@ CREATE TABLE IF NOT EXISTS properties (
   name TEXT NOT NULL,
   value TEXT NOT NULL,
   PRIMARY KEY (product_code, name));
+)sql"
+// Version 2: the recorded shortcuts, and the operations that committed (for the rollback
+// journal's recovery).
+R"sql(
+CREATE TABLE IF NOT EXISTS shortcuts (
+  product_code TEXT NOT NULL REFERENCES products (product_code) ON DELETE CASCADE,
+  position INTEGER NOT NULL,
+  path TEXT NOT NULL,
+  target TEXT NOT NULL,
+  arguments TEXT NOT NULL,
+  working_directory TEXT NOT NULL,
+  description TEXT NOT NULL,
+  PRIMARY KEY (product_code, position));
+CREATE TABLE IF NOT EXISTS committed_operations (id TEXT PRIMARY KEY);
 )sql";
 
 [[noreturn]] void Fail(sqlite3* db, const std::string& what) {
@@ -202,6 +216,14 @@ std::optional<ProductRecord> ProductDatabase::ReadProduct(const std::u16string& 
   Statement properties(db_, "SELECT name, value FROM properties WHERE product_code = ? ORDER BY name");
   properties.Bind(1, code);
   while (properties.Step()) product.properties.emplace_back(properties.Text(0), properties.Text(1));
+  Statement shortcuts(db_,
+                      "SELECT path, target, arguments, working_directory, description FROM shortcuts "
+                      "WHERE product_code = ? ORDER BY position");
+  shortcuts.Bind(1, code);
+  while (shortcuts.Step()) {
+    product.shortcuts.push_back(
+        {shortcuts.Text(0), shortcuts.Text(1), shortcuts.Text(2), shortcuts.Text(3), shortcuts.Text(4)});
+  }
   return product;
 }
 
@@ -243,6 +265,16 @@ void ProductDatabase::Transaction::Register(const ProductRecord& product) {
   clear_features.Bind(1, code).Step();
   Statement clear_properties(db_, "DELETE FROM properties WHERE product_code = ?");
   clear_properties.Bind(1, code).Step();
+  Statement clear_shortcuts(db_, "DELETE FROM shortcuts WHERE product_code = ?");
+  clear_shortcuts.Bind(1, code).Step();
+  std::int64_t shortcut_position = 0;
+  for (const auto& shortcut : product.shortcuts) {
+    Statement insert(db_,
+                     "INSERT INTO shortcuts (product_code, position, path, target, arguments, working_directory, "
+                     "description) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    insert.Bind(1, code).Bind(2, shortcut_position++).Bind(3, shortcut.path).Bind(4, shortcut.target);
+    insert.Bind(5, shortcut.arguments).Bind(6, shortcut.working_directory).Bind(7, shortcut.description).Step();
+  }
   std::int64_t position = 0;
   for (const auto& feature : product.features) {
     Statement insert(db_, "INSERT INTO features (product_code, position, feature, parent, state) VALUES (?, ?, ?, ?, ?)");
@@ -273,6 +305,22 @@ void ProductDatabase::Transaction::Unregister(std::u16string_view product_code) 
   remove.Bind(1, code).Step();
 }
 
+void ProductDatabase::Transaction::MarkOperationCommitted(std::string_view operation_id) {
+  Statement insert(db_, "INSERT OR IGNORE INTO committed_operations (id) VALUES (?)");
+  insert.Bind(1, ToUtf16(operation_id)).Step();
+}
+
+void ProductDatabase::Transaction::ForgetOperation(std::string_view operation_id) {
+  Statement remove(db_, "DELETE FROM committed_operations WHERE id = ?");
+  remove.Bind(1, ToUtf16(operation_id)).Step();
+}
+
+bool ProductDatabase::OperationCommitted(std::string_view operation_id) {
+  Statement query(db_, "SELECT 1 FROM committed_operations WHERE id = ?");
+  query.Bind(1, ToUtf16(operation_id));
+  return query.Step();
+}
+
 void ProductDatabase::Transaction::Commit() {
   Exec(db_, "COMMIT");
   open_ = false;
@@ -288,6 +336,9 @@ void ProvisionInstallerDatabase(const std::filesystem::path& root, const Machine
     const auto existing = version.Step() ? version.Integer(0) : 0;
     if (existing == 0) {
       Exec(db, kSchema);
+      Exec(db, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
+    } else if (existing == 1) {
+      Exec(db, kSchema);  // adds the tables of version 2
       Exec(db, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
     } else if (existing != kSchemaVersion) {
       throw ProductDatabaseError("installed-products database " + ProductDatabase::FileIn(root).string() +

@@ -30,6 +30,18 @@ struct FeatureRecord {
   bool operator==(const FeatureRecord&) const = default;
 };
 
+// A shortcut the product installed. The machine has no shell-link writer yet, so a
+// shortcut is recorded here, not written as a .lnk file.
+struct ShortcutRecord {
+  std::u16string path;    // Windows path of the .lnk
+  std::u16string target;  // Windows path of the target
+  std::u16string arguments;
+  std::u16string working_directory;
+  std::u16string description;
+
+  bool operator==(const ShortcutRecord&) const = default;
+};
+
 struct ProductRecord {
   std::u16string product_code;      // braced GUID
   std::u16string upgrade_code;      // braced GUID, "" for a package without one
@@ -40,6 +52,7 @@ struct ProductRecord {
   std::u16string local_package;     // the cached package: a Windows path in C:\Windows\Installer
   std::vector<FeatureRecord> features;  // in the order of the package's Feature table
   std::vector<std::pair<std::u16string, std::u16string>> properties;  // name, value
+  std::vector<ShortcutRecord> shortcuts;
 
   bool operator==(const ProductRecord&) const = default;
 };
@@ -68,6 +81,8 @@ class ProductDatabase {
   std::optional<std::u16string> RelatedProductAt(std::u16string_view upgrade_code, std::size_t index);
   // The whole record of a product (code in any letter case); nullopt when not registered.
   std::optional<ProductRecord> Find(std::u16string_view product_code);
+  // Whether the installer operation with this journal id has committed.
+  bool OperationCommitted(std::string_view operation_id);
 
   // One write. Begun with an immediate lock, so a second writer (another process) waits
   // up to the busy time-out; rolled back when it ends without Commit.
@@ -84,6 +99,9 @@ class ProductDatabase {
     void SetFeatureState(std::u16string_view product_code, std::u16string_view feature, INSTALLSTATE state);
     // Removes a product with its features and properties; nothing when not registered.
     void Unregister(std::u16string_view product_code);
+    // Marks an installer operation committed with this transaction, or forgets it.
+    void MarkOperationCommitted(std::string_view operation_id);
+    void ForgetOperation(std::string_view operation_id);
     void Commit();
 
    private:

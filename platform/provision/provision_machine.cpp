@@ -21,6 +21,7 @@ void ProvisionMachineRoot(const std::filesystem::path& root, const MachineProfil
   ProvisionProcesses(root, profile);
   ProvisionTrustStore(root, profile);
   ProvisionInstallerDatabase(root, profile);
+  ProvisionMsiexec(root, profile);
   ProvisionServices(root, profile);
   ProvisionTaskScheduler(root, profile);
 }

@@ -29,7 +29,7 @@ inline ProductRecord MainX64() {
            {u"create_feature", u"product_feature", INSTALLSTATE_ABSENT},
            {u"browsers_feature", u"product_feature", INSTALLSTATE_ADVERTISED},
            {u"viewer_ie_feature", u"browsers_feature", INSTALLSTATE_SOURCE}},
-          {{u"ARPSYSTEMCOMPONENT", u"1"}, {u"INSTALL_FOLDER", u"C:\\Program Files\\PDF Parvantel 9\\"}}};
+          {{u"ARPSYSTEMCOMPONENT", u"1"}, {u"INSTALL_FOLDER", u"C:\\Program Files\\PDF Parvantel 9\\"}}, {}};
 }
 
 // The edit module, 32-bit, an older version.
@@ -42,7 +42,7 @@ inline ProductRecord EditX86() {
           u"C:\\Program Files (x86)\\PDF Parvantel 9\\",
           u"C:\\Windows\\Installer\\5c7d0e.msi",
           {{u"product_feature", u"", INSTALLSTATE_LOCAL}},
-          {}};
+          {}, {}};
 }
 
 // An Office 2010 product (generation 2 codes: version 14 at position 3, bundle id 0011 at
@@ -58,7 +58,7 @@ inline ProductRecord Office2010() {
           {{u"WORDFiles", u"", INSTALLSTATE_LOCAL},
            {u"EXCELFiles", u"", INSTALLSTATE_ADVERTISED},
            {u"OUTLOOKFiles", u"", INSTALLSTATE_SOURCE}},
-          {}};
+          {}, {}};
 }
 
 // An Office 2000-era product (generation 0 codes: "-6000-11D3-8CFE-0150048383C9" at
@@ -72,7 +72,7 @@ inline ProductRecord Office2000() {
           u"",
           u"C:\\Windows\\Installer\\9e8d7c.msi",
           {{u"WORDFiles", u"", INSTALLSTATE_LOCAL}},
-          {}};
+          {}, {}};
 }
 
 }  // namespace pv::platform::testing
