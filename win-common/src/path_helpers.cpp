@@ -33,4 +33,18 @@ std::u16string GetModuleFolderPath(HMODULE module) {
   return file.substr(0, driveRoot ? separator + 1 : separator);
 }
 
+std::u16string GetTempFolderPath() {
+  const DWORD needed = GetTempPathW(0, nullptr);
+  if (needed == 0) return {};
+  std::vector<char16_t> shortForm(needed, u'\0');
+  if (GetTempPathW(needed, shortForm.data()) == 0) return {};
+  const std::u16string shortPath(shortForm.data());
+
+  const DWORD longNeeded = GetLongPathNameW(shortPath.c_str(), nullptr, 0);
+  if (longNeeded == 0) return shortPath;
+  std::vector<char16_t> longForm(longNeeded, u'\0');
+  if (GetLongPathNameW(shortPath.c_str(), longForm.data(), longNeeded) == 0) return shortPath;
+  return std::u16string(longForm.data());
+}
+
 }  // namespace WinCommon::PathHelpers

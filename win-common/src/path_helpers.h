@@ -16,4 +16,8 @@ std::u16string GetModuleFilePath(HMODULE module);
 // ("C:\").
 std::u16string GetModuleFolderPath(HMODULE module);
 
+// The temporary folder as the system reports it (with its trailing backslash), in its
+// long form when that can be had; empty when the system has none. Never raises.
+std::u16string GetTempFolderPath();
+
 }  // namespace WinCommon::PathHelpers

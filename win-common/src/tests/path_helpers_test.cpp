@@ -84,3 +84,20 @@ TEST_F(PathHelpersTest, AProgramOnADriveRootKeepsTheSeparator) {
 
 }  // namespace
 }  // namespace WinCommon
+
+namespace WinCommon {
+namespace {
+
+using TempFolderPathTest = Testing::MachineTest;
+
+TEST_F(TempFolderPathTest, TheUsersTemporaryFolderWithItsSeparator) {
+  EXPECT_EQ(PathHelpers::GetTempFolderPath(), u"C:\\Users\\User\\AppData\\Local\\Temp\\");
+}
+
+TEST(TempFolderPathWithoutMachine, IsEmpty) {
+  pv::testing::TempMachineRoot root;  // a root without a profile: the system has no temporary folder
+  EXPECT_EQ(PathHelpers::GetTempFolderPath(), u"");
+}
+
+}  // namespace
+}  // namespace WinCommon
