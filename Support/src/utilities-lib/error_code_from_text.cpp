@@ -6,20 +6,13 @@
 
 #include "platform/include/winerror.h"
 
-namespace {
-
-// The Windows Installer's "could not create" code, which the platform headers do not carry.
-constexpr DWORD kErrorCreateFailed = 1631;
-
-}  // namespace
-
 std::int32_t ParseErrorCode(const std::u16string& message) {
   struct Named {
     const char16_t* name;
     DWORD code;
   };
   static constexpr Named kNames[] = {
-      {u"ERROR_CREATE_FAILED", kErrorCreateFailed},
+      {u"ERROR_CREATE_FAILED", ERROR_CREATE_FAILED},
       {u"ERROR_INVALID_PARAMETER", ERROR_INVALID_PARAMETER},
       {u"ERROR_OPEN_FAILED", ERROR_OPEN_FAILED},
   };
