@@ -1,3 +1,4 @@
+#include "platform/signature/chain_error.h"
 #include "platform/signature/appended_signature.h"
 
 #include <openssl/bio.h>
@@ -65,24 +66,6 @@ Store LoadTrustedRoots(const std::filesystem::path& folder) {
   return store;
 }
 
-HRESULT ChainError(int error) {
-  switch (error) {
-    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
-    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
-    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
-    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
-    case X509_V_ERR_CERT_UNTRUSTED:
-      return CERT_E_UNTRUSTEDROOT;
-    case X509_V_ERR_CERT_SIGNATURE_FAILURE:
-      return TRUST_E_CERT_SIGNATURE;
-    case X509_V_ERR_CERT_HAS_EXPIRED:
-    case X509_V_ERR_CERT_NOT_YET_VALID:
-      return CERT_E_EXPIRED;
-    default:
-      return CERT_E_CHAINING;
-  }
-}
-
 // Whether the signer's chain ends at a trusted root, at the machine's time.
 HRESULT CheckChain(X509* signer, STACK_OF(X509) * carried, const std::filesystem::path& trust_store) {
   Store store = LoadTrustedRoots(trust_store);
@@ -92,7 +75,7 @@ HRESULT CheckChain(X509* signer, STACK_OF(X509) * carried, const std::filesystem
   }
   X509_VERIFY_PARAM_set_time(X509_STORE_CTX_get0_param(context.get()),
                              std::chrono::system_clock::to_time_t(clock::Now()));
-  if (X509_verify_cert(context.get()) != 1) return ChainError(X509_STORE_CTX_get_error(context.get()));
+  if (X509_verify_cert(context.get()) != 1) return ChainErrorResult(X509_STORE_CTX_get_error(context.get()));
   // A certificate that limits its use must allow code signing.
   if ((X509_get_extension_flags(signer) & EXFLAG_XKUSAGE) && !(X509_get_extended_key_usage(signer) & XKU_CODE_SIGN)) {
     return CERT_E_WRONG_USAGE;

@@ -1,3 +1,4 @@
+#include "platform/signature/chain_error.h"
 #include "platform/wintrust/signer_chain.h"
 
 #include <openssl/bio.h>
@@ -41,24 +42,6 @@ Store LoadRoots(std::string_view pem) {
   return store;
 }
 
-HRESULT ChainError(int error) {
-  switch (error) {
-    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
-    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
-    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
-    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
-    case X509_V_ERR_CERT_UNTRUSTED:
-      return CERT_E_UNTRUSTEDROOT;
-    case X509_V_ERR_CERT_SIGNATURE_FAILURE:
-      return TRUST_E_CERT_SIGNATURE;
-    case X509_V_ERR_CERT_HAS_EXPIRED:
-    case X509_V_ERR_CERT_NOT_YET_VALID:
-      return CERT_E_EXPIRED;
-    default:
-      return CERT_E_CHAINING;
-  }
-}
-
 std::vector<std::uint8_t> Der(X509* certificate) {
   unsigned char* der = nullptr;
   const int length = i2d_X509(certificate, &der);
@@ -98,7 +81,7 @@ SignerChain ReadSignerChain(std::span<const std::uint8_t> pkcs7_der, std::string
                               (X509_get_extended_key_usage(signer) & XKU_CODE_SIGN);
     chain.chain_result = code_signing ? S_OK : CERT_E_WRONG_USAGE;
   } else {
-    chain.chain_result = ChainError(X509_STORE_CTX_get_error(context.get()));
+    chain.chain_result = ChainErrorResult(X509_STORE_CTX_get_error(context.get()));
   }
   Certificates built(X509_STORE_CTX_get1_chain(context.get()));
   if (built && sk_X509_num(built.get()) > 0) {
