@@ -1,5 +1,6 @@
 #include "engine/view/view.h"
 
+#include "engine/dom/document.h"
 #include "engine/dom/element.h"
 
 namespace html {
@@ -40,6 +41,19 @@ bool view::outside_layout_pass(element* e, int flag) {
 void view::notify_content_changed(element* e, int kind) { content_notes.push(content_note{e, kind}); }
 void view::refresh_area(element* e) { refreshed.push(e); }
 void view::async_focus(element* e) { pending_focus.push(e); }
+
+document* view::doc() const { return static_cast<document*>(root_.ptr()); }
+void view::set_doc(document* d) { root_ = d; }
+
+// A timer started again for the same element and id replaces the earlier one.
+void view::start_timer(element* e, int ms, int id) {
+  for (element_timer& t : timers)
+    if (t.target.ptr() == e && t.id == id) {
+      t.ms = ms;
+      return;
+    }
+  timers.push(element_timer{e, ms, id});
+}
 
 void view::set_hover(element* e) { hover_ = e; }
 void view::set_focus(element* e) { focus_ = e; }

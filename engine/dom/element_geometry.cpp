@@ -1,0 +1,121 @@
+// Element boxes in the coordinate kinds, positions, point mapping and hit testing, read
+// from the layout record that layout fills.
+#include "engine/dom/document.h"
+#include "engine/dom/element.h"
+#include "engine/view/view.h"
+
+namespace html {
+
+namespace {
+int_rect grown(int_rect r, const int_sides& by) {
+  return int_rect{r.left - by.left, r.top - by.top, r.right + by.right, r.bottom + by.bottom};
+}
+int_rect moved(int_rect r, point p) {
+  return int_rect{r.left + p.x, r.top + p.y, r.right + p.x, r.bottom + p.y};
+}
+}  // namespace
+
+int_rect element::get_content_box(int kind, view* v) const {
+  int_rect own{0, 0, layout->width, layout->height};
+  // Inline elements have no box of their own: their text runs are measured by the text
+  // block that lays them out, which supplies its own box kinds.
+  if (!is_block() && !is_table_row()) return own;
+  switch (kind) {
+    case 1: return moved(own, position());
+    case 2: return moved(own, position_in_parent());
+    case 3: return moved(own, position_in_root(v));
+    case 4:
+    case 5:
+    case 6: return moved(own, document_position(v));
+    default: return own;
+  }
+}
+
+int_rect element::get_padding_box(int kind, view* v) const {
+  return grown(get_content_box(kind, v), layout->padding);
+}
+
+int_rect element::get_border_box(int kind, view* v) const {
+  return grown(get_padding_box(kind, v), layout->border);
+}
+
+int_rect element::get_margin_box(int kind, view* v) const {
+  return grown(get_border_box(kind, v), layout->margin);
+}
+
+int_rect element::content_origin(view*) const { return int_rect{0, 0, layout->width, layout->height}; }
+
+point element::scroll_offset() const {
+  return point{layout->scroll_x + layout->content_x, layout->scroll_y + layout->content_y};
+}
+
+namespace {
+// A point in the parent's content coordinates mapped into the content coordinates of `p`
+// (the parent), given its scrolling.
+point through_scrolling(const element* p, point at) {
+  point s = p->scroll_offset();
+  return point{at.x - s.x, at.y - s.y};
+}
+}  // namespace
+
+point element::position_in_root(view* v) const {
+  if (is_popup() || popup_state()) {
+    document* d = get_document();
+    point own = position();
+    if (!d || d == this) return own;
+    point dp = d->document_position(v);
+    return point{own.x - dp.x, own.y - dp.y};
+  }
+  element* base = nullptr;
+  if (is_fixed(v)) {
+    base = get_document();
+    if (!base || base == this) return position();
+  } else if (is_positioned(v) && get_document()) {
+    base = find_positioning_container(v);
+  } else {
+    base = containing_ancestor(v);
+  }
+  if (!base || base == this) return point{};
+  point root = base->position_in_root(v);
+  int_rect origin = base->content_origin(v);
+  point local = through_scrolling(base, position());
+  return point{root.x + origin.left + local.x, root.y + origin.top + local.y};
+}
+
+point element::document_position(view* v) const {
+  point in_root = position_in_root(v);
+  document* d = get_document();
+  if (!d || d == this) return in_root;
+  point own = d->position();
+  return point{own.x + in_root.x, own.y + in_root.y};
+}
+
+point element::point_from_parent(view* v, int x, int y) const {
+  if (!has_layout() || !used_style(v).has_transform) return point{x, y};
+  const float* m = used_style(v).transform;
+  float det = m[0] * m[3] - m[1] * m[2];
+  // A transform that flattens the element maps no point back; keep the point as given.
+  if (det == 0) return point{x, y};
+  float dx = x - m[4], dy = y - m[5];
+  return point{int((dx * m[3] - dy * m[2]) / det), int((dy * m[0] - dx * m[1]) / det)};
+}
+
+// The point is in this element's own coordinates, the content box at (0, 0) before its
+// transform; layout kinds pass each child the point less the child's position.
+element* element::hit_test(view* v, int x, int y, bool with_scrollbars) {
+  if (!is_visible_chain(v, nullptr)) return nullptr;
+  ensure_layout(v);
+  // The hit box: the border box (outline, hit margins and corner clipping come with the
+  // style and behaviors that set them).
+  int_rect box = grown(grown(int_rect{0, 0, layout->width, layout->height}, layout->padding),
+                       layout->border);
+  if (!box.contains(x, y)) return nullptr;
+  point p = point_from_parent(v, x, y);
+  point s = scroll_offset();
+  int_rect origin = content_origin(v);
+  p = point{p.x + s.x - origin.left, p.y + s.y - origin.top};
+  if (element* hit = hit_test_children(v, p.x, p.y, with_scrollbars)) return hit;
+  return this;
+}
+
+}  // namespace html
