@@ -16,6 +16,14 @@ namespace html {
 
 class ctl;
 
+// Explicit placement and size of an element; int_unset entries are not set, and an
+// int_inherit size reads as 0.
+class placement_record : public tool::resource {
+public:
+  int x = int_unset, y = int_unset;
+  int width = int_unset, height = int_unset;
+};
+
 namespace element_flag {
 constexpr uint32_t state_initialised = 0x2;
 constexpr uint32_t box_units_suspended = 0x8;
@@ -221,6 +229,24 @@ public:
   element* containing_ancestor(view* v) const;
   element* find_positioning_container(view* v) const;
 
+  // Declared sizes and intrinsic measures in pixels (element_sizes.cpp); 2147483647
+  // stands for no maximum and int_unset for an undefined bound.
+  int min_width(view* v);
+  int max_width(view* v);
+  int width(view* v);
+  int min_height(view* v);
+  int max_height(view* v);
+  int height(view* v);
+  int min_content_width(view* v);
+  int max_content_width(view* v);
+  int min_content_height(view* v);
+  int max_content_height(view* v);
+  int width_bound(view* v, int base);
+  int height_bound(view* v, int base);
+  // Layout kinds measure their content into the layout record; a plain element has none.
+  virtual void compute_intrinsic_widths(view*) {}
+  virtual void compute_intrinsic_heights(view*, int /*width*/) {}
+
   // Geometry (element_geometry.cpp). Box kinds: 0 own content area, 1 and 2 the
   // parent's content area, 3 the window root, 4 the document, 5 absolute, 6 the
   // handling ancestor; any other kind as 0.
@@ -260,7 +286,7 @@ public:
   tool::handle<html::style> transition_base;
   tool::handle<tool::resource> animations;  // head of the animation chain
   tool::handle<ctl> behaviors;              // head of the behavior chain, linked by `next`
-  tool::handle<tool::resource> placement;
+  tool::handle<placement_record> placement;
   tool::handle<tool::resource> generated;   // before, after, marker and shade
   tool::handle<tool::resource> variables;
   tool::array<tool::handle<tool::resource>> extras;

@@ -75,6 +75,10 @@ public:
   // Moves the focus to `e` later, on the view's thread.
   virtual void async_focus(element* e);
 
+  // The view's resolution per axis.
+  float pixels_per_inch(bool vertical) const { return vertical ? ppi_y : ppi_x; }
+  float ppi_x = 96, ppi_y = 96;
+
   // The root document; null before one is loaded.
   document* doc() const;
   void set_doc(document* d);

@@ -50,7 +50,7 @@ TEST(DisplayPredicates, Table) {
     s->opacity = r.opacity;
     e->style = s;
     if (r.popup) e->state.low |= state::popup;
-    if (r.placed) e->placement = new tool::resource();
+    if (r.placed) e->placement = new placement_record();
     const bool got[9] = {e->is_visible_in(nullptr),     e->is_visible_box(nullptr),
                          e->is_inline_box(nullptr),     e->is_block_box(nullptr),
                          e->is_out_of_flow(nullptr),    e->is_inline_level(nullptr),
