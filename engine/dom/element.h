@@ -16,6 +16,14 @@ namespace html {
 
 class ctl;
 
+// What scrolling an element shows: the scroll position, the size of the content box in
+// layout, and the extent of the content (left and top 0).
+struct scroll_info {
+  point pos;
+  int view_width = 0, view_height = 0;
+  int_rect content;
+};
+
 // Explicit placement and size of an element; int_unset entries are not set, and an
 // int_inherit size reads as 0.
 class placement_record : public tool::resource {
@@ -217,7 +225,9 @@ public:
   bool style_scrolls_y(view* v) const { return used_style(v).scrolls_y(); }
   bool style_scrolls(view* v) const { return used_style(v).scrolls(); }
   bool is_in_flow(view* v) const;
-  bool is_positioned(view* v) const { return used_style(v).position_kind() > position_static; }
+  // Placed against a positioning container rather than in the flow: absolute, fixed
+  // or popup. A relatively positioned element stays in the flow and is only shifted.
+  bool is_positioned(view* v) const { return used_style(v).position_kind() >= position_absolute; }
   bool is_relative(view* v) const { return used_style(v).position_kind() == position_relative; }
   bool is_absolute(view* v) const { return used_style(v).position_kind() == position_absolute; }
   bool is_fixed(view* v) const { return used_style(v).position_kind() == position_fixed; }
@@ -242,6 +252,9 @@ public:
   int min_content_height(view* v);
   int max_content_height(view* v);
   int width_bound(view* v, int base);
+  // A length of this element in pixels, along the width or the height.
+  int width_pixels(view* v, const length& l);
+  int height_pixels(view* v, const length& l);
   int height_bound(view* v, int base);
   // Layout kinds measure their content into the layout record; a plain element has none.
   virtual void compute_intrinsic_widths(view*) {}
@@ -263,6 +276,20 @@ public:
   int_rect content_origin(view* v) const;
   point point_from_parent(view* v, int x, int y) const;
   element* hit_test(view* v, int x, int y, bool with_scrollbars);
+  // Document-position difference of this element from `other`.
+  point offset_from(view* v, const element* other) const;
+  // The accumulated offsets of the unbroken chain of relatively positioned ancestors.
+  point relative_offset(view* v, const element* stop) const;
+  element* positioning_base(view* v) const;
+  // Multiplies in the element's own transform, when it has one.
+  void apply_transform(view* v, float m[6]) const;
+  // The element's transform relative to the window root.
+  void transform_to_view(view* v, float m[6]) const;
+  point transform_point(view* v, int x, int y) const;
+  point untransform_point(view* v, int x, int y) const;
+  bool scroll_info(view* v, html::scroll_info& out);
+  // Behaviors first, then the view scrolls the element's content to (x, y).
+  void scroll_to(view* v, int x, int y, bool smooth, int extra);
   // Layout kinds test their in-flow children; a plain element has none in layout.
   virtual element* hit_test_children(view*, int, int, bool) { return nullptr; }
 

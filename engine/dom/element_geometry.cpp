@@ -2,7 +2,10 @@
 // from the layout record that layout fills.
 #include "engine/dom/document.h"
 #include "engine/dom/element.h"
+#include "engine/foundation/ctl.h"
 #include "engine/view/view.h"
+
+#include <algorithm>
 
 namespace html {
 
@@ -116,6 +119,124 @@ element* element::hit_test(view* v, int x, int y, bool with_scrollbars) {
   p = point{p.x + s.x - origin.left, p.y + s.y - origin.top};
   if (element* hit = hit_test_children(v, p.x, p.y, with_scrollbars)) return hit;
   return this;
+}
+
+}  // namespace html
+
+namespace html {
+
+point element::offset_from(view* v, const element* other) const {
+  if (other == this || !other) return point{};
+  point a = document_position(v), b = other->document_position(v);
+  return point{a.x - b.x, a.y - b.y};
+}
+
+point element::relative_offset(view* v, const element* stop) const {
+  if (this == stop || !is_relative(v)) return point{};
+  const html::style& s = used_style(v);
+  element* self = const_cast<element*>(this);
+  point p;
+  if (!s.left.is_undefined()) p.x = self->width_pixels(v, s.left);
+  else if (!s.right.is_undefined()) p.x = -self->width_pixels(v, s.right);
+  if (!s.top.is_undefined()) p.y = self->height_pixels(v, s.top);
+  else if (!s.bottom.is_undefined()) p.y = -self->height_pixels(v, s.bottom);
+  if (element* up = parent.ptr()) {
+    point more = up->relative_offset(v, stop);
+    p.x += more.x;
+    p.y += more.y;
+  }
+  return p;
+}
+
+element* element::positioning_base(view* v) const {
+  if (is_popup() || popup_state()) return v && v->doc() ? v->doc() : get_document();
+  if (is_fixed(v)) return get_document();
+  if (is_positioned(v)) return find_positioning_container(v);
+  if (used_style(v).is_floated()) return containing_block(v);
+  element* lp = layout_parent_or_parent();
+  if (lp && lp->is_table_row_like(v)) return lp->layout_parent_or_parent();
+  return lp;
+}
+
+namespace {
+// m := m * n, both 2x3 affine (a, b, c, d, e, f): n applies first.
+void multiply(float m[6], const float n[6]) {
+  float r[6] = {m[0] * n[0] + m[2] * n[1],        m[1] * n[0] + m[3] * n[1],
+                m[0] * n[2] + m[2] * n[3],        m[1] * n[2] + m[3] * n[3],
+                m[0] * n[4] + m[2] * n[5] + m[4], m[1] * n[4] + m[3] * n[5] + m[5]};
+  std::copy(r, r + 6, m);
+}
+}  // namespace
+
+void element::apply_transform(view* v, float m[6]) const {
+  if (has_layout() && used_style(v).has_transform) multiply(m, used_style(v).transform);
+}
+
+// Walks up from the element: each step puts the element's own transform under the
+// translation into its container, so the container's transform applies last.
+void element::transform_to_view(view* v, float m[6]) const {
+  if (is_popup() || popup_state()) {
+    m[4] += float(layout->x);
+    m[5] += float(layout->y);
+    return;
+  }
+  element* c = (is_positioned(v) && get_document()) ? find_positioning_container(v)
+                                                     : containing_ancestor(v);
+  if (!c || c == this) return;
+  int_rect origin = c->content_origin(v);
+  point local = through_scrolling(c, position());
+  float own[6] = {1, 0, 0, 1, 0, 0};
+  apply_transform(v, own);
+  const float into[6] = {1, 0, 0, 1, float(origin.left + local.x), float(origin.top + local.y)};
+  float step[6] = {1, 0, 0, 1, 0, 0};
+  multiply(step, into);
+  multiply(step, own);
+  float rest[6] = {1, 0, 0, 1, 0, 0};
+  c->transform_to_view(v, rest);
+  multiply(rest, step);
+  multiply(rest, m);
+  std::copy(rest, rest + 6, m);
+}
+
+point element::transform_point(view* v, int x, int y) const {
+  float m[6] = {1, 0, 0, 1, 0, 0};
+  transform_to_view(v, m);
+  return point{int(m[0] * x + m[2] * y + m[4]), int(m[1] * x + m[3] * y + m[5])};
+}
+
+point element::untransform_point(view* v, int x, int y) const {
+  float m[6] = {1, 0, 0, 1, 0, 0};
+  transform_to_view(v, m);
+  float det = m[0] * m[3] - m[1] * m[2];
+  if (det == 0) return point{x, y};
+  float dx = x - m[4], dy = y - m[5];
+  return point{int((dx * m[3] - dy * m[2]) / det), int((dy * m[0] - dx * m[1]) / det)};
+}
+
+bool element::scroll_info(view* v, html::scroll_info& out) {
+  ensure_layout(v);
+  if (layout->min_content_width == int_unset || layout->min_content_height == int_unset) {
+    compute_intrinsic_widths(v);
+    compute_intrinsic_heights(v, layout->width);
+  }
+  auto defined = [](int n) { return n == int_unset || n == int_inherit ? 0 : n; };
+  auto larger = [](int a, int b) { return a > b ? a : b; };
+  out.content = int_rect{0, 0,
+                         larger(defined(layout->min_content_width), defined(layout->overflow_width)),
+                         larger(defined(layout->min_content_height), defined(layout->overflow_height))};
+  out.pos = scroll_offset();
+  int_rect box = content_origin(v);
+  out.view_width = box.width();
+  out.view_height = box.height();
+  for (ctl* b = behaviors.ptr(); b; b = b->next.ptr())
+    if (b->get_scroll_info(v, this, out)) break;
+  return true;
+}
+
+void element::scroll_to(view* v, int x, int y, bool smooth, int extra) {
+  for (ctl* b = behaviors.ptr(); b; b = b->next.ptr())
+    if (b->on_scroll(v, this, x, y, smooth)) return;
+  if (v) v->scroll_element(x, y, this, smooth ? 3 : 2, true, extra);
 }
 
 }  // namespace html

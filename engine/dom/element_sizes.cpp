@@ -177,6 +177,9 @@ int size_bound(element* e, view* v, int base, bool vertical) {
 
 }  // namespace
 
+int element::width_pixels(view* v, const length& l) { return to_pixels(this, v, l, false); }
+int element::height_pixels(view* v, const length& l) { return to_pixels(this, v, l, true); }
+
 int element::width_bound(view* v, int base) { return size_bound(this, v, base, false); }
 int element::height_bound(view* v, int base) { return size_bound(this, v, base, true); }
 

@@ -18,9 +18,7 @@ event_target* element::routing_parent() const {
 gui_view* element::attached_view() const { return get_view(); }
 
 point element::view_to_local(point view_pos) const {
-  element* self = const_cast<element*>(this);
-  point origin = self->position_in_root(get_view());
-  return point{view_pos.x - origin.x, view_pos.y - origin.y};
+  return untransform_point(get_view(), view_pos.x, view_pos.y);
 }
 
 bool element::on_mouse(gui_view* v, event_mouse& e) {

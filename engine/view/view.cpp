@@ -42,6 +42,21 @@ void view::notify_content_changed(element* e, int kind) { content_notes.push(con
 void view::refresh_area(element* e) { refreshed.push(e); }
 void view::async_focus(element* e) { pending_focus.push(e); }
 
+// Smooth scrolling steps through an animation; until the view animates, every mode
+// arrives at the position at once, and the request is kept for the view's own passes.
+bool view::scroll_element(int x, int y, element* e, int mode, bool, int extra) {
+  if (!e) return false;
+  point now = e->scroll_offset();
+  if (now.x == x && now.y == y) return true;
+  if (!e->layout->is_empty_record()) {
+    e->layout->scroll_x = x - e->layout->content_x;
+    e->layout->scroll_y = y - e->layout->content_y;
+  }
+  scrolls.push(scroll_request{e, x, y, mode, extra});
+  refresh_area(e);
+  return true;
+}
+
 document* view::doc() const { return static_cast<document*>(root_.ptr()); }
 void view::set_doc(document* d) { root_ = d; }
 

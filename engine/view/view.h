@@ -79,6 +79,15 @@ public:
   float pixels_per_inch(bool vertical) const { return vertical ? ppi_y : ppi_x; }
   float ppi_x = 96, ppi_y = 96;
 
+  // Scrolls the element's content so that its scroll offset is (x, y); true. Mode 2
+  // scrolls at once, 3 smoothly, 0 as the element's style says.
+  struct scroll_request {
+    tool::handle<element> target;
+    int x = 0, y = 0, mode = 0, extra = 0;
+  };
+  virtual bool scroll_element(int x, int y, element* e, int mode, bool hide_popups, int extra);
+  tool::array<scroll_request> scrolls;
+
   // The root document; null before one is loaded.
   document* doc() const;
   void set_doc(document* d);

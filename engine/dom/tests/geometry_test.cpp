@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/dom/tests/dom_fixture.h"
+#include "engine/foundation/ctl.h"
 
 namespace html {
 namespace {
@@ -107,6 +108,103 @@ TEST(ElementGeometry, PointsFromTheParentThroughTransforms) {
   const float flat[6] = {1, 2, 2, 4, 0, 0};  // determinant 0
   std::copy(flat, flat + 6, m);
   EXPECT_EQ(s.item->point_from_parent(v, 3, 4), (point{3, 4}));
+}
+
+}  // namespace
+}  // namespace html
+
+namespace html {
+namespace {
+
+class scroll_taker : public ctl {
+public:
+  explicit scroll_taker(bool takes) : takes_(takes) {}
+  tool::string get_name() const override { return tool::string("scroll-taker"); }
+  int get_type() const override { return ctl_none; }
+  bool get_scroll_info(gui_view*, event_target*, scroll_info& out) override {
+    if (takes_) out.content.bottom = 999;
+    return takes_;
+  }
+  bool on_scroll(gui_view*, event_target*, int x, int y, bool) override {
+    if (takes_) taken = point{x, y};
+    return takes_;
+  }
+  point taken{-1, -1};
+
+private:
+  bool takes_;
+};
+
+TEST(ElementScrolling, ScrollInfoAndScrollRequests) {
+  scene s;
+  view* v = s.v();
+  s.panel->layout->min_content_width = 100;
+  s.panel->layout->min_content_height = 50;
+  s.panel->layout->overflow_height = 400;
+  s.panel->layout->content_x = 3;
+  html::scroll_info info;
+  ASSERT_TRUE(s.panel->scroll_info(v, info));
+  EXPECT_EQ(info.pos, (point{3, 20}));
+  EXPECT_EQ(info.view_width, 100);
+  EXPECT_EQ(info.view_height, 100);
+  EXPECT_EQ(info.content, (int_rect{0, 0, 100, 400}));
+
+  s.panel->scroll_to(v, 3, 20, false, 0);  // already there: nothing to do
+  EXPECT_TRUE(v->scrolls.is_empty());
+  s.panel->scroll_to(v, 3, 60, true, 7);
+  ASSERT_EQ(v->scrolls.length(), 1);
+  EXPECT_EQ(v->scrolls[0].mode, 3);
+  EXPECT_EQ(v->scrolls[0].extra, 7);
+  EXPECT_EQ(s.panel->scroll_offset(), (point{3, 60}));
+  EXPECT_EQ(s.body->hit_test(v, 15, 25, false), s.panel.ptr());  // the item scrolled out of sight
+
+  auto* declines = new scroll_taker(false);
+  auto* takes = new scroll_taker(true);
+  s.panel->behaviors = declines;
+  declines->next = takes;
+  ASSERT_TRUE(s.panel->scroll_info(v, info));
+  EXPECT_EQ(info.content.bottom, 999);
+  s.panel->scroll_to(v, 0, 0, false, 0);
+  EXPECT_EQ(takes->taken, (point{0, 0}));
+  EXPECT_EQ(v->scrolls.length(), 1);  // the behavior took it
+  s.panel->behaviors.release();
+}
+
+TEST(ElementGeometry, OffsetsBasesAndTransformsToTheView) {
+  scene s;
+  view* v = s.v();
+  EXPECT_EQ(s.item->offset_from(v, s.overlay.ptr()), (point{18 - 58, 28 - 58}));
+  EXPECT_EQ(s.item->offset_from(v, s.item.ptr()), (point{0, 0}));
+
+  // Relative offsets add up along an unbroken chain of relatively positioned ancestors.
+  s.item->style->position = position_relative;
+  s.item->style->left.set(4, unit_px);
+  s.item->style->bottom.set(6, unit_px);
+  EXPECT_EQ(s.item->relative_offset(v, nullptr), (point{4, -6}));
+  s.panel->style->position = position_relative;
+  s.panel->style->right.set(10, unit_px);
+  s.panel->style->top.set(1, unit_px);
+  s.panel->style->bottom.set(50, unit_px);
+  EXPECT_EQ(s.item->relative_offset(v, nullptr), (point{-6, -5}));
+  EXPECT_EQ(s.item->relative_offset(v, s.panel.ptr()), (point{4, -6}));
+
+  EXPECT_EQ(s.item->positioning_base(v), s.panel.ptr());
+  s.item->style->position = position_absolute;
+  EXPECT_EQ(s.item->positioning_base(v), s.panel.ptr());  // the relative panel contains it
+  s.item->style->position = position_fixed;
+  EXPECT_EQ(s.item->positioning_base(v), s.d.doc.ptr());
+  s.item->style->position = position_static;
+
+  // Without transforms a point maps by the position in the root, both ways.
+  EXPECT_EQ(s.item->transform_point(v, 1, 2), (point{19, 30}));
+  EXPECT_EQ(s.item->untransform_point(v, 19, 30), (point{1, 2}));
+  // The panel's own transform (scale 2 about its origin) applies to everything inside it.
+  s.panel->style->has_transform = true;
+  const float twice[6] = {2, 0, 0, 2, 0, 0};
+  std::copy(twice, twice + 6, s.panel->style->transform);
+  EXPECT_EQ(s.item->transform_point(v, 1, 2), (point{18 + 2, 18 + 2 * (10 + 2)}));
+  EXPECT_EQ(s.item->untransform_point(v, 20, 42), (point{1, 2}));
+  EXPECT_EQ(s.item->view_to_local(point{20, 42}), (point{1, 2}));
 }
 
 }  // namespace
