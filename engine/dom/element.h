@@ -252,6 +252,10 @@ public:
   int min_content_height(view* v);
   int max_content_height(view* v);
   int width_bound(view* v, int base);
+  // Offsets for content that overflows its box, by the content alignment; false when
+  // the content fits (horizontal) or scrolls.
+  bool align_content_x(view* v);
+  bool align_content_y(view* v);
   // A length of this element in pixels, along the width or the height.
   int width_pixels(view* v, const length& l);
   int height_pixels(view* v, const length& l);

@@ -184,3 +184,63 @@ int element::width_bound(view* v, int base) { return size_bound(this, v, base, f
 int element::height_bound(view* v, int base) { return size_bound(this, v, base, true); }
 
 }  // namespace html
+
+namespace html {
+
+namespace {
+
+// 1 start edge, 2 centre, 3 end edge.
+int horizontal_mode(const html::style& s) {
+  bool mirrored = style_value::read(s.mirror) == 3;
+  bool rtl = style_value::read(s.direction) == 1;
+  switch (style_value::read(s.content_halign)) {
+    case 1: return mirrored ? 3 : 1;
+    case 2: return 2;
+    case 3: return mirrored ? 1 : 3;
+    case 5: return s.direction != style_value::unset ? 3 : 1;
+    case 6: return rtl ? 1 : 3;
+    default: return rtl ? 3 : 1;
+  }
+}
+
+int vertical_mode(const html::style& s) {
+  int v = style_value::read(s.content_valign);
+  if (v == 2 || v == 3) return v;
+  int d = s.display_kind();
+  if (s.content_valign == style_value::unset && d != display_inline && d != display_inline_block &&
+      s.vertical_align != style_value::unset)
+    return s.vertical_align == style_value::inherit ? 1 : s.vertical_align;
+  return 1;
+}
+
+}  // namespace
+
+bool element::align_content_x(view* v) {
+  const html::style& s = used_style(v);
+  if (style_value::read(s.overflow_x) >= overflow_scroll) {
+    layout->content_x = 0;
+    return false;
+  }
+  int box = content_origin(v).width();
+  int c = measured_value(layout->min_content_width);
+  if (c < box) {
+    layout->content_x = 0;
+    return false;
+  }
+  int mode = horizontal_mode(s);
+  layout->content_x = mode == 2 ? (c - box) / 2 : mode == 3 ? c - box : 0;
+  return true;
+}
+
+bool element::align_content_y(view* v) {
+  const html::style& s = used_style(v);
+  int d = s.display_kind();
+  int mode = d == display_inline || d == display_inline_block ? 1 : vertical_mode(s);
+  int box = content_origin(v).height();
+  int c = measured_value(layout->min_content_height);
+  if (box - c >= 1 || style_value::read(s.overflow_y) <= overflow_hidden)
+    layout->content_y = mode == 2 ? -(box - c) / 2 : mode == 3 ? c - box : 0;
+  return true;
+}
+
+}  // namespace html

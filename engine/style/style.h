@@ -59,6 +59,14 @@ public:
   // The transform with its origin composed in: (a, b, c, d, e, f) maps (x, y) to
   // (a*x + c*y + e, b*x + d*y + f).
   float transform[6] = {1, 0, 0, 1, 0, 0};
+  // Alignment of overflowing content: content-horizontal-align, content-vertical-align
+  // and vertical-align keyword numbers; direction 1 is right-to-left; a mirror code of 3
+  // mirrors horizontal values.
+  int32_t content_halign = style_value::unset;
+  int32_t content_valign = style_value::unset;
+  int32_t vertical_align = style_value::unset;
+  int32_t direction = style_value::unset;
+  int32_t mirror = style_value::unset;
   length width, height, min_width, min_height, max_width, max_height;
   length left, top, right, bottom;
 

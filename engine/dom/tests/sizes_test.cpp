@@ -121,3 +121,70 @@ TEST(ElementSizes, BoundsTakeTheLargestDeclaredValue) {
 
 }  // namespace
 }  // namespace html
+
+namespace html {
+namespace {
+
+constexpr int U = style_value::unset;
+
+TEST(ElementSizes, ContentAlignmentOffsets) {
+  struct row {
+    const char* name;
+    int halign, direction, mirror, overflow_x, min_content;
+    bool answer;
+    int offset;
+  };
+  // The box is 100 wide.
+  const row rows[] = {
+      {"fits", 3, U, U, U, 60, false, 0},         {"start", U, U, U, U, 160, true, 0},
+      {"start rtl", U, 1, U, U, 160, true, 60},  {"centre", 2, U, U, U, 160, true, 30},
+      {"end", 3, U, U, U, 160, true, 60},         {"end mirrored", 3, U, 3, U, 160, true, 0},
+      {"start mirrored", 1, U, 3, U, 160, true, 60}, {"5 with direction", 5, 0, U, U, 160, true, 60},
+      {"5 without", 5, U, U, U, 160, true, 0},    {"6 ltr", 6, 0, U, U, 160, true, 60},
+      {"6 rtl", 6, 1, U, U, 160, true, 0},        {"scrolls", 3, U, U, 2, 160, false, 0},
+      {"hidden end", 3, U, U, 1, 160, true, 60},  {"exactly fits", 3, U, U, U, 100, true, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    tool::handle<element> e(new element(tag::t_div));
+    testing::give_box(e.ptr(), 0, 0, 100, 50);
+    e->style->content_halign = r.halign;
+    e->style->direction = r.direction;
+    e->style->mirror = r.mirror;
+    e->style->overflow_x = r.overflow_x;
+    e->layout->min_content_width = r.min_content;
+    e->layout->content_x = 7;
+    EXPECT_EQ(e->align_content_x(nullptr), r.answer);
+    EXPECT_EQ(e->layout->content_x, r.offset);
+  }
+}
+
+TEST(ElementSizes, VerticalContentAlignment) {
+  struct row {
+    const char* name;
+    int display, valign, vertical_align, overflow_y, min_content, offset;
+  };
+  // The box is 50 high; 7 marks an offset left as it was.
+  const row rows[] = {
+      {"top", 3, U, U, U, 20, 0},           {"middle", 3, 2, U, U, 20, -15},
+      {"bottom", 3, 3, U, U, 20, -30},      {"vertical-align", 3, U, 3, U, 21, -29},
+      {"inline forced", 1, 3, U, U, 20, 0}, {"overflowing", 3, 3, U, U, 80, 30},
+      {"overflow scrolls", 3, 3, U, 2, 80, 7}, {"odd middle", 3, 2, U, U, 21, -14},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    tool::handle<element> e(new element(tag::t_div));
+    testing::give_box(e.ptr(), 0, 0, 100, 50);
+    e->style->display = r.display;
+    e->style->content_valign = r.valign;
+    e->style->vertical_align = r.vertical_align;
+    e->style->overflow_y = r.overflow_y;
+    e->layout->min_content_height = r.min_content;
+    e->layout->content_y = 7;
+    EXPECT_TRUE(e->align_content_y(nullptr));
+    EXPECT_EQ(e->layout->content_y, r.offset);
+  }
+}
+
+}  // namespace
+}  // namespace html
