@@ -271,6 +271,10 @@ public:
   int_rect get_padding_box(int kind, view* v) const;
   int_rect get_border_box(int kind, view* v) const;
   int_rect get_margin_box(int kind, view* v) const;
+  // The hit box: the border box with the outline, or with the hit margins.
+  int_rect get_outer_box(view* v, int kind);
+  // Per side, how far the hit box reaches beyond the border box.
+  int_sides get_outer_extents(view* v);
   point position() const { return point{layout->x, layout->y}; }
   virtual point position_in_parent() const { return position(); }
   point position_in_root(view* v) const;

@@ -46,6 +46,32 @@ int_rect element::get_margin_box(int kind, view* v) const {
   return grown(get_border_box(kind, v), layout->margin);
 }
 
+int_rect element::get_outer_box(view* v, int kind) {
+  const int_rect b = get_border_box(kind, v);
+  const html::style& s = used_style(v);
+  int_rect r = b;
+  if (style_value::read(s.outline_style) != 0) {
+    int offset = 2 * width_pixels(v, s.outline_offset) + 1;
+    int width = width_pixels(v, s.outline_width) + 1;
+    int_rect o = grown(grown(b, int_sides{offset, offset, offset, offset}),
+                       int_sides{width, width, width, width});
+    o = moved(o, point{width_pixels(v, s.outline_shift_x), height_pixels(v, s.outline_shift_y)});
+    r = int_rect{std::min(o.left, b.left), std::min(o.top, b.top), std::max(o.right, b.right),
+                 std::max(o.bottom, b.bottom)};
+  }
+  const length* m = s.hit_margin;
+  if (!m[0].is_empty() || !m[1].is_empty() || !m[2].is_empty() || !m[3].is_empty())
+    r = grown(b, int_sides{width_pixels(v, m[0]), height_pixels(v, m[1]), width_pixels(v, m[2]),
+                           height_pixels(v, m[3])});
+  return r;
+}
+
+int_sides element::get_outer_extents(view* v) {
+  int_rect outer = get_outer_box(v, 0), border = get_border_box(0, v);
+  return int_sides{border.left - outer.left, border.top - outer.top, outer.right - border.right,
+                   outer.bottom - border.bottom};
+}
+
 int_rect element::content_origin(view*) const { return int_rect{0, 0, layout->width, layout->height}; }
 
 point element::scroll_offset() const {
@@ -108,11 +134,8 @@ point element::point_from_parent(view* v, int x, int y) const {
 element* element::hit_test(view* v, int x, int y, bool with_scrollbars) {
   if (!is_visible_chain(v, nullptr)) return nullptr;
   ensure_layout(v);
-  // The hit box: the border box (outline, hit margins and corner clipping come with the
-  // style and behaviors that set them).
-  int_rect box = grown(grown(int_rect{0, 0, layout->width, layout->height}, layout->padding),
-                       layout->border);
-  if (!box.contains(x, y)) return nullptr;
+  // The hit box (corner clipping and the view's hit hook come with painting).
+  if (!get_outer_box(v, 0).contains(x, y)) return nullptr;
   point p = point_from_parent(v, x, y);
   point s = scroll_offset();
   int_rect origin = content_origin(v);

@@ -69,6 +69,11 @@ public:
   int32_t mirror = style_value::unset;
   length width, height, min_width, min_height, max_width, max_height;
   length left, top, right, bottom;
+  // The outline, which enlarges the hit box, and the hit margins (left, top, right,
+  // bottom), which replace that enlargement when any is non-zero.
+  int32_t outline_style = style_value::unset;
+  length outline_width, outline_offset, outline_shift_x, outline_shift_y;
+  length hit_margin[4];
 
   // Not rendered: display unset or none, or visibility none.
   bool is_rendered() const {

@@ -209,3 +209,30 @@ TEST(ElementGeometry, OffsetsBasesAndTransformsToTheView) {
 
 }  // namespace
 }  // namespace html
+
+namespace html {
+namespace {
+
+TEST(ElementGeometry, HitBoxWithOutlineAndHitMargins) {
+  scene s;
+  view* v = s.v();
+  html::style& st = *s.overlay->style;
+  s.overlay->layout->border = {1, 1, 1, 1};
+  EXPECT_EQ(s.overlay->get_outer_box(v, 1), (int_rect{49, 49, 151, 101}));
+  st.outline_style = 1;
+  st.outline_width.set(2, unit_px);
+  st.outline_offset.set(1, unit_px);
+  st.outline_shift_x.set(10, unit_px);
+  // Grown by 2 * 1 + 1 and then 2 + 1, moved 10 right, united with the border box.
+  EXPECT_EQ(s.overlay->get_outer_box(v, 1), (int_rect{49, 43, 167, 107}));
+  EXPECT_EQ(s.overlay->get_outer_extents(v).right, 16);
+  EXPECT_EQ(s.body->hit_test(v, 165, 60, false), s.overlay.ptr());
+
+  st.hit_margin[3].set(5, unit_px);  // the hit margin replaces the outline's reach
+  EXPECT_EQ(s.overlay->get_outer_box(v, 1), (int_rect{49, 49, 151, 106}));
+  EXPECT_EQ(s.body->hit_test(v, 165, 60, false), s.body.ptr());
+  EXPECT_EQ(s.body->hit_test(v, 100, 105, false), s.overlay.ptr());
+}
+
+}  // namespace
+}  // namespace html
