@@ -192,6 +192,8 @@ public:
   element* drop_measure(view* v);
   void request_measure();
   void reset_layout(view* v, bool full);
+  // With a view: repaint and measure again; without one the styles are dropped.
+  void refresh(view* v);
   bool has_width_measure() const;
   bool has_height_measure() const;
   // Makes the layout current; answers the layout kind (0 while being measured).
@@ -276,6 +278,11 @@ public:
   // Per side, how far the hit box reaches beyond the border box.
   int_sides get_outer_extents(view* v);
   point position() const { return point{layout->x, layout->y}; }
+  point size() const { return point{layout->width, layout->height}; }
+  point min_content_size() const {
+    auto defined = [](int n) { return n == int_unset || n == int_inherit ? 0 : n; };
+    return point{defined(layout->min_content_width), defined(layout->min_content_height)};
+  }
   virtual point position_in_parent() const { return position(); }
   point position_in_root(view* v) const;
   point document_position(view* v) const;

@@ -30,6 +30,15 @@ void element::reset_layout(view* v, bool full) {
   drop_styles();
 }
 
+void element::refresh(view* v) {
+  if (!v) {
+    drop_styles();
+    return;
+  }
+  v->refresh_area(this);
+  request_measure();
+}
+
 bool element::has_width_measure() const {
   return !style->is_null() && layout->min_content_width != int_unset &&
          layout->max_content_width != int_unset;

@@ -124,6 +124,7 @@ TEST(MeasureState, DropMeasureEnsureLayoutAndDeferredContainers) {
   e->flags2 = 0x181;
   e->layout->min_content_width = e->layout->max_content_width = 10;
   EXPECT_TRUE(e->has_width_measure());
+  EXPECT_EQ(e->min_content_size(), (point{10, 0}));
   EXPECT_FALSE(e->has_height_measure());
   e->drop_measure(nullptr);
   EXPECT_EQ(e->flags2, 0x1u);
@@ -131,9 +132,20 @@ TEST(MeasureState, DropMeasureEnsureLayoutAndDeferredContainers) {
   EXPECT_EQ(e->layout->width, 0);
   EXPECT_FALSE(e->has_width_measure());
 
+  EXPECT_EQ(e->min_content_size(), (point{0, 0}));  // measures forgotten read as 0
   EXPECT_EQ(e->ensure_layout(nullptr), 0);
   EXPECT_TRUE(e->flags & element_flag::measured);
   EXPECT_TRUE(e->flags & element_flag::layout_valid);
+
+  {
+    shown_document d;
+    tool::handle<element> shown = make_box(tag::t_div, d.doc.ptr(), 0, 0, 10, 10);
+    shown->refresh(d.v.ptr());
+    EXPECT_EQ(d.v->refreshed.length(), 1);
+    EXPECT_FALSE(shown->flags & element_flag::layout_valid);
+    shown->refresh(nullptr);
+    EXPECT_TRUE(shown->style->is_null());
+  }
 
   for (int children : {8, 9}) {
     SCOPED_TRACE(children);
