@@ -5,6 +5,7 @@
 #include "engine/dom/names/attributes.h"
 #include "engine/dom/names/tags.h"
 #include "engine/dom/text.h"
+#include "engine/foundation/ctl.h"
 #include "engine/view/view.h"
 
 namespace html {
@@ -135,9 +136,18 @@ void element::teardown(view* v) {
   tool::handle<layout_data> held(layout);
   if (v) v->element_leaving(this);
   script_object.clear();
+  listeners.clear();
   if (v) on_leaving_view(v, this, false);
   for (const tool::handle<node>& child : tool::array<tool::handle<node>>(children))
     if (child->is_element()) static_cast<element*>(child.ptr())->teardown(v);
+  // The behaviors leave with the view; style binding attaches them again when shown.
+  tool::handle<ctl> chain = behaviors;
+  behaviors.release();
+  while (chain) {
+    chain->detach(v, this);
+    tool::handle<ctl> next = chain->next;
+    chain = next;
+  }
   if (!layout->is_empty_record()) layout = layout_data::empty_record();
   flags = 0;
   flags2 = 0;
@@ -171,24 +181,6 @@ void element::retype() {
   theme_cache.clear();
   positioning_container.release();
   ui_owner.release();
-}
-
-void element::drop_measure(view*) {
-  flags &= ~(element_flag::measured | element_flag::layout_valid);
-  flags2 &= ~0x180u;
-  if (!layout->is_empty_record()) {
-    layout->min_content_width = layout->max_content_width = int_unset;
-    layout->min_content_height = layout->max_content_height = int_unset;
-  }
-}
-
-void element::request_measure() { flags &= ~element_flag::layout_valid; }
-
-void element::reset_layout(view* v, bool deep) {
-  drop_measure(v);
-  if (deep)
-    for (const tool::handle<node>& child : children)
-      if (child->is_element()) static_cast<element*>(child.ptr())->reset_layout(v, true);
 }
 
 }  // namespace html

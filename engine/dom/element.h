@@ -7,19 +7,40 @@
 #include "engine/dom/attribute_list.h"
 #include "engine/dom/node.h"
 #include "engine/dom/ui_state.h"
+#include "engine/foundation/event_target.h"
 #include "engine/foundation/value.h"
 #include "engine/layout/layout_data.h"
 #include "engine/style/style.h"
 
 namespace html {
 
+class ctl;
+
+// What scrolling an element shows: the scroll position, the size of the content box in
+// layout, and the extent of the content (left and top 0).
+struct scroll_info {
+  point pos;
+  int view_width = 0, view_height = 0;
+  int_rect content;
+};
+
+// Explicit placement and size of an element; int_unset entries are not set, and an
+// int_inherit size reads as 0.
+class placement_record : public tool::resource {
+public:
+  int x = int_unset, y = int_unset;
+  int width = int_unset, height = int_unset;
+};
+
 namespace element_flag {
 constexpr uint32_t state_initialised = 0x2;
 constexpr uint32_t box_units_suspended = 0x8;
 constexpr uint32_t element_indices_valid = 0x10;
+constexpr uint32_t hosts_window = 0x20;
 constexpr uint32_t generated = 0x80;
 constexpr uint32_t child_has_transform = 0x200;
 constexpr uint32_t measured = 0x400;
+constexpr uint32_t deferred_measure = 0x2000;
 constexpr uint32_t tree_root = 0x4000;
 constexpr uint32_t layout_valid = 0x80000;
 constexpr uint32_t being_measured = 0x100000;
@@ -28,10 +49,29 @@ constexpr uint32_t tearing_down = 0x400000;
 constexpr uint32_t style_attribute_changed = 0x4000000;
 }  // namespace element_flag
 
-class element : public node, public tool::weakable {
+// The element is a counted node and, for events and behaviors, an event target; the
+// target part answers with the node's own count and carries the one weak proxy.
+class element : public node, public event_target {
 public:
   explicit element(int tag_id);
   ~element() override;
+
+  long add_ref() override { return node::add_ref(); }
+  long release() override { return node::release(); }
+
+  // Event target.
+  event_target* parent_target() const override;
+  event_target* routing_parent() const override;
+  gui_view* attached_view() const override;
+  bool is_read_only() const override { return is_read_only_state(); }
+  point view_to_local(point view_pos) const override;
+  bool on_mouse(gui_view* v, event_mouse& e) override;
+  bool on_key(gui_view* v, event_key& e) override;
+  point box_size() const override;
+  tool::ustring attribute_text(int atom) const override;
+  void set_hosts_window(bool hosts) override;
+  // The script event listeners of the element, emptied when it leaves its view.
+  tool::array<tool::handle<tool::resource>> listeners;
 
   void finalize() override;
   static const void* type_tag();
@@ -103,7 +143,7 @@ public:
   // UI state.
   ui_state effective_state(bool include_inherited) const;
   void init_state();
-  bool is_disabled() const;
+  bool is_disabled() const override;
   bool is_read_only_state() const;
   bool is_empty() const;
   int tab_index() const;
@@ -147,11 +187,126 @@ public:
   int child_element_count();
   static element* common_parent(element* a, element* b);
 
-  // Measure and layout validity.
+  // Measure and layout validity (element_layout_state.cpp).
   bool has_layout() const { return !layout->is_empty_record(); }
-  void drop_measure(view* v);
+  element* drop_measure(view* v);
   void request_measure();
-  void reset_layout(view* v, bool deep);
+  void reset_layout(view* v, bool full);
+  // With a view: repaint and measure again; without one the styles are dropped.
+  void refresh(view* v);
+  bool has_width_measure() const;
+  bool has_height_measure() const;
+  // Makes the layout current; answers the layout kind (0 while being measured).
+  int ensure_layout(view* v);
+  // Layout kinds measure themselves; a plain element has no box of its own to measure.
+  virtual void measure(view*) {}
+  virtual int layout_kind() const { return 0; }
+  // Marks large scroll containers (9 or more element children) for measuring later.
+  bool mark_deferred_containers(view* v, element* e, int argument, int depth);
+
+  // Display predicates of the used style (element_layout_state.cpp).
+  // Until style binding resolves styles, the used style is the one the element holds.
+  const html::style& used_style(view*) const { return *style; }
+  bool is_popup() const { return state.low & state::popup; }
+  virtual int popup_state() const { return 0; }
+  virtual bool is_table_section() const { return false; }
+  bool is_rendered(view* v) const;
+  bool is_visible_in(view* v) const;
+  bool is_visible_box(view* v) const;
+  bool is_inline_box(view* v) const;
+  bool is_block_box(view* v) const;
+  bool is_out_of_flow(view* v) const;
+  bool is_inline_level(view* v) const;
+  bool is_block_level(view* v) const;
+  bool can_scroll_content(view* v) const;
+  bool is_table_row_like(view* v) const;
+  bool is_table_like(view* v) const;
+  bool is_inline_table(view* v) const;
+  bool is_table_cell(view* v) const;
+  bool style_scrolls_x(view* v) const { return used_style(v).scrolls_x(); }
+  bool style_scrolls_y(view* v) const { return used_style(v).scrolls_y(); }
+  bool style_scrolls(view* v) const { return used_style(v).scrolls(); }
+  bool is_in_flow(view* v) const;
+  // Placed against a positioning container rather than in the flow: absolute, fixed
+  // or popup. A relatively positioned element stays in the flow and is only shifted.
+  bool is_positioned(view* v) const { return used_style(v).position_kind() >= position_absolute; }
+  bool is_relative(view* v) const { return used_style(v).position_kind() == position_relative; }
+  bool is_absolute(view* v) const { return used_style(v).position_kind() == position_absolute; }
+  bool is_fixed(view* v) const { return used_style(v).position_kind() == position_fixed; }
+  bool is_visible_chain(view* v, const element* stop) const;
+  bool is_visible_box_chain(view* v, const element* stop) const;
+  bool is_shown_up_to(view* v, const element* stop) const;
+  bool is_containing_block(view* v) const;
+  element* containing_block(view* v) const;
+  element* containing_ancestor(view* v) const;
+  element* find_positioning_container(view* v) const;
+
+  // Declared sizes and intrinsic measures in pixels (element_sizes.cpp); 2147483647
+  // stands for no maximum and int_unset for an undefined bound.
+  int min_width(view* v);
+  int max_width(view* v);
+  int width(view* v);
+  int min_height(view* v);
+  int max_height(view* v);
+  int height(view* v);
+  int min_content_width(view* v);
+  int max_content_width(view* v);
+  int min_content_height(view* v);
+  int max_content_height(view* v);
+  int width_bound(view* v, int base);
+  // Offsets for content that overflows its box, by the content alignment; false when
+  // the content fits (horizontal) or scrolls.
+  bool align_content_x(view* v);
+  bool align_content_y(view* v);
+  // A length of this element in pixels, along the width or the height.
+  int width_pixels(view* v, const length& l);
+  int height_pixels(view* v, const length& l);
+  int height_bound(view* v, int base);
+  // Layout kinds measure their content into the layout record; a plain element has none.
+  virtual void compute_intrinsic_widths(view*) {}
+  virtual void compute_intrinsic_heights(view*, int /*width*/) {}
+
+  // Geometry (element_geometry.cpp). Box kinds: 0 own content area, 1 and 2 the
+  // parent's content area, 3 the window root, 4 the document, 5 absolute, 6 the
+  // handling ancestor; any other kind as 0.
+  int_rect get_content_box(int kind, view* v) const;
+  int_rect get_padding_box(int kind, view* v) const;
+  int_rect get_border_box(int kind, view* v) const;
+  int_rect get_margin_box(int kind, view* v) const;
+  // The hit box: the border box with the outline, or with the hit margins.
+  int_rect get_outer_box(view* v, int kind);
+  // Per side, how far the hit box reaches beyond the border box.
+  int_sides get_outer_extents(view* v);
+  point position() const { return point{layout->x, layout->y}; }
+  point size() const { return point{layout->width, layout->height}; }
+  point min_content_size() const {
+    auto defined = [](int n) { return n == int_unset || n == int_inherit ? 0 : n; };
+    return point{defined(layout->min_content_width), defined(layout->min_content_height)};
+  }
+  virtual point position_in_parent() const { return position(); }
+  point position_in_root(view* v) const;
+  point document_position(view* v) const;
+  point scroll_offset() const;
+  // The content box in layout: inside the border, padding and scrollbars.
+  int_rect content_origin(view* v) const;
+  point point_from_parent(view* v, int x, int y) const;
+  element* hit_test(view* v, int x, int y, bool with_scrollbars);
+  // Document-position difference of this element from `other`.
+  point offset_from(view* v, const element* other) const;
+  // The accumulated offsets of the unbroken chain of relatively positioned ancestors.
+  point relative_offset(view* v, const element* stop) const;
+  element* positioning_base(view* v) const;
+  // Multiplies in the element's own transform, when it has one.
+  void apply_transform(view* v, float m[6]) const;
+  // The element's transform relative to the window root.
+  void transform_to_view(view* v, float m[6]) const;
+  point transform_point(view* v, int x, int y) const;
+  point untransform_point(view* v, int x, int y) const;
+  bool scroll_info(view* v, html::scroll_info& out);
+  // Behaviors first, then the view scrolls the element's content to (x, y).
+  void scroll_to(view* v, int x, int y, bool smooth, int extra);
+  // Layout kinds test their in-flow children; a plain element has none in layout.
+  virtual element* hit_test_children(view*, int, int, bool) { return nullptr; }
 
   int tag;
   attribute_list atts;
@@ -172,8 +327,8 @@ public:
   tool::handle<tool::resource> runtime_styles;  // the runtime style map (style subsystem)
   tool::handle<html::style> transition_base;
   tool::handle<tool::resource> animations;  // head of the animation chain
-  tool::handle<tool::resource> behaviors;   // head of the behavior chain
-  tool::handle<tool::resource> placement;
+  tool::handle<ctl> behaviors;              // head of the behavior chain, linked by `next`
+  tool::handle<placement_record> placement;
   tool::handle<tool::resource> generated;   // before, after, marker and shade
   tool::handle<tool::resource> variables;
   tool::array<tool::handle<tool::resource>> extras;

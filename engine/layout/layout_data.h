@@ -36,10 +36,15 @@ public:
   // Forgets what was measured and placed.
   virtual void reset();
 
-  // Position of the border box in the layout parent's content box, and its size.
+  // Position of the content box in the layout parent's content box, and the content size.
   int x = 0, y = 0;
   int width = 0, height = 0;
-  int_sides margin, border, padding, scrollbar;
+  // The five layers around the content; the fifth is layout's own and only summed.
+  int_sides margin, border, padding, scrollbar, extra;
+  // Offsets that alignment applies to overflowing content.
+  int content_x = 0, content_y = 0;
+  // Extent of the overflowing content; int_unset while undefined.
+  int overflow_width = int_unset, overflow_height = int_unset;
   int min_content_width = int_unset, max_content_width = int_unset;
   int min_content_height = int_unset, max_content_height = int_unset;
   // Scroll offset of the content.

@@ -1,5 +1,6 @@
 #include "engine/view/view.h"
 
+#include "engine/dom/document.h"
 #include "engine/dom/element.h"
 
 namespace html {
@@ -40,6 +41,34 @@ bool view::outside_layout_pass(element* e, int flag) {
 void view::notify_content_changed(element* e, int kind) { content_notes.push(content_note{e, kind}); }
 void view::refresh_area(element* e) { refreshed.push(e); }
 void view::async_focus(element* e) { pending_focus.push(e); }
+
+// Smooth scrolling steps through an animation; until the view animates, every mode
+// arrives at the position at once, and the request is kept for the view's own passes.
+bool view::scroll_element(int x, int y, element* e, int mode, bool, int extra) {
+  if (!e) return false;
+  point now = e->scroll_offset();
+  if (now.x == x && now.y == y) return true;
+  if (!e->layout->is_empty_record()) {
+    e->layout->scroll_x = x - e->layout->content_x;
+    e->layout->scroll_y = y - e->layout->content_y;
+  }
+  scrolls.push(scroll_request{e, x, y, mode, extra});
+  refresh_area(e);
+  return true;
+}
+
+document* view::doc() const { return static_cast<document*>(root_.ptr()); }
+void view::set_doc(document* d) { root_ = d; }
+
+// A timer started again for the same element and id replaces the earlier one.
+void view::start_timer(element* e, int ms, int id) {
+  for (element_timer& t : timers)
+    if (t.target.ptr() == e && t.id == id) {
+      t.ms = ms;
+      return;
+    }
+  timers.push(element_timer{e, ms, id});
+}
 
 void view::set_hover(element* e) { hover_ = e; }
 void view::set_focus(element* e) { focus_ = e; }

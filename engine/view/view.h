@@ -6,12 +6,14 @@
 #include <cstdint>
 
 #include "engine/foundation/array.h"
+#include "engine/foundation/gui_view.h"
 #include "engine/foundation/resource.h"
 #include "engine/foundation/weak.h"
 
 namespace html {
 
 class element;
+class document;
 
 // Update kinds of the element update queue; an element queued twice keeps the larger.
 enum update_kind : int {
@@ -39,7 +41,9 @@ enum layout_pass_flag : int {
   pass_state_changed = 8,
 };
 
-class view : public tool::resource {
+// The document model's view is the foundation's GUI view, so events and behaviors reach
+// the elements it shows.
+class view : public gui_view {
 public:
   view();
   ~view() override;
@@ -65,11 +69,37 @@ public:
   // Notifications the view acts on; the base records them for the view's own passes.
   virtual void notify_content_changed(element* e, int kind);
   virtual void refresh_area(element* e);
-  virtual void request_idle() { ++idle_requests; }
+  void request_idle() override { ++idle_requests; }
   virtual void element_leaving(element*) {}
   virtual void element_left(element*) {}
   // Moves the focus to `e` later, on the view's thread.
   virtual void async_focus(element* e);
+
+  // The view's resolution per axis.
+  float pixels_per_inch(bool vertical) const { return vertical ? ppi_y : ppi_x; }
+  float ppi_x = 96, ppi_y = 96;
+
+  // Scrolls the element's content so that its scroll offset is (x, y); true. Mode 2
+  // scrolls at once, 3 smoothly, 0 as the element's style says.
+  struct scroll_request {
+    tool::handle<element> target;
+    int x = 0, y = 0, mode = 0, extra = 0;
+  };
+  virtual bool scroll_element(int x, int y, element* e, int mode, bool hide_popups, int extra);
+  tool::array<scroll_request> scrolls;
+
+  // The root document; null before one is loaded.
+  document* doc() const;
+  void set_doc(document* d);
+
+  // Element timers: the view calls the element back when one is due.
+  struct element_timer {
+    tool::handle<element> target;
+    int ms = 0;
+    int id = 0;
+  };
+  virtual void start_timer(element* e, int ms, int id);
+  tool::array<element_timer> timers;
 
   element* hover_element() const { return hover_.ptr(); }
   element* focus_element() const { return focus_.ptr(); }
@@ -92,6 +122,7 @@ private:
   element* pass_element_ = nullptr;
   int pass_flags_ = 0;
   tool::weak_handle<element> hover_, focus_, capture_;
+  tool::weak_handle<element> root_;
 };
 
 }  // namespace html
