@@ -46,10 +46,6 @@ extern const CLSID CLSID_ShellLink;
 extern const IID IID_IShellLinkW;
 extern const IID IID_IPersistFile;
 
-inline constexpr DWORD SLGP_SHORTPATH = 0x1;
-inline constexpr DWORD SLGP_UNCPRIORITY = 0x2;
-inline constexpr DWORD SLGP_RAWPATH = 0x4;
-
 struct IShellLinkW : IUnknown {
   // The target as set (S_FALSE and an empty text when none); `data`, when given, gets
   // the target's file name. Texts are cut to fit `size` characters with the NUL.
