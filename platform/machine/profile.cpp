@@ -50,6 +50,10 @@ MachineProfile LoadProfile(const std::filesystem::path& root) {
     Read(json, "user_name", profile.user_name);
     Read(json, "elevated", profile.elevated);
     Read(json, "locale", profile.locale);
+    const auto hardware = json.value("hardware", nlohmann::json::object());
+    Read(hardware, "board_serial", profile.board_serial);
+    Read(hardware, "board_product", profile.board_product);
+    Read(hardware, "system_uuid", profile.system_uuid);
   } catch (const std::exception& e) {
     throw std::runtime_error(file.string() + " is not a valid machine profile: " + e.what());
   }
@@ -78,6 +82,10 @@ void SaveProfile(const std::filesystem::path& root, const MachineProfile& profil
       {"user_name", profile.user_name},
       {"elevated", profile.elevated},
       {"locale", profile.locale},
+      {"hardware",
+       {{"board_serial", profile.board_serial},
+        {"board_product", profile.board_product},
+        {"system_uuid", profile.system_uuid}}},
   };
   const auto file = root / kProfileFile;
   const auto temporary = root / (std::string(kProfileFile) + ".new");

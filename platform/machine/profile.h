@@ -30,6 +30,11 @@ struct MachineProfile {
   bool elevated = true;        // the process runs with administrator rights
   std::string locale = "en-US";
 
+  // Hardware identifiers WMI reports when /sys/class/dmi cannot tell them; "" = no value.
+  std::string board_serial;
+  std::string board_product;
+  std::string system_uuid;
+
   bool operator==(const MachineProfile&) const = default;
 };
 
