@@ -4,6 +4,7 @@
 
 #include "engine/foundation/array.h"
 #include "engine/foundation/system_imports.h"
+#include "platform/include/kernel32.h"
 
 namespace tool {
 namespace {
@@ -330,36 +331,14 @@ ustring normalize_path(wchars path) {
 }
 
 ustring full_path(wchars path) {
-  if (is_relative_path(path)) return ustring(path);
-  ustring p(path);
-  p.replace_char(u'\\', u'/');
-  wchars s = p.to_slice();
-  ustring prefix;
-  if (s.length >= 2 && s[1] == ':') {
-    prefix = ustring(s.start, 2);
-    s.advance(2);
-  } else if (s.starts_with(wchars(u"//"))) {
-    prefix = ustring(u"/");  // a UNC path keeps its double slash
-    s.advance(1);
-  }
-  // Empty and "." segments go, ".." climbs, but never above the root.
-  array<wchars> kept;
-  while (s.length) {
-    wchars seg = s.chop(u'/');
-    if (!seg.length || seg == wchars(u".")) continue;
-    if (seg == wchars(u"..")) {
-      if (kept.length()) kept.pop();
-      continue;
-    }
-    kept.push(seg);
-  }
-  ustring out = prefix;
-  out.append(u'/');
-  for (int i = 0; i < kept.length(); ++i) {
-    if (i) out.append(u'/');
-    out.append(kept[i]);
-  }
-  if (p.length() > 1 && p.last_char() == u'/' && kept.length()) out.append(u'/');
+  // The system resolves relative paths against the current folder and removes "." and
+  // ".." segments; when it cannot, the path stays as given.
+  ustring given(path);
+  ustring out = given;
+  WCHAR buffer[MAX_PATH] = {};
+  const DWORD length = GetFullPathNameW(given.c_str(), MAX_PATH, buffer, nullptr);
+  if (length > 0 && length < MAX_PATH) out = ustring(buffer, length);
+  out.replace_char(u'\\', u'/');
   return out;
 }
 

@@ -1,7 +1,7 @@
 // Facts and path helpers that need nothing from the machine: version names, folder
 // kinds by name, path splitting and normalisation, MIME types, the process stopwatch.
-// Computer and user names, folder locations and the program's own folder come from the
-// platform layer's machine profile.
+// Computer and user names, folder locations and the program's own folder are in
+// system_info.h.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +22,8 @@ struct path_parts {
 };
 path_parts split_path(wchars path);
 bool is_relative_path(wchars path);
-// An absolute path made canonical with "/" separators; a relative path (which needs
-// the current folder) comes back unchanged.
+// The full path (a relative one from the current folder) with "/" separators; the path
+// as given, with "/" separators, when the system cannot resolve it.
 ustring full_path(wchars path);
 ustring normalize_path(wchars path);
 

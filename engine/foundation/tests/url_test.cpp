@@ -130,7 +130,8 @@ TEST(SystemPaths, NamesPathsAndMimeTypes) {
   EXPECT_EQ(w(normalize_path(wchars(u"../../x"))), u"../../x");
   EXPECT_EQ(w(full_path(wchars(u"C:\\a\\.\\b\\..\\c.txt"))), u"C:/a/c.txt");
   EXPECT_EQ(w(full_path(wchars(u"C:\\..\\..\\x"))), u"C:/x");
-  EXPECT_EQ(w(full_path(wchars(u"relative\\x"))), u"relative\\x");
+  // A relative path is resolved against the current folder (see platform_system_test).
+  EXPECT_FALSE(is_relative_path(full_path(wchars(u"relative\\x")).to_slice()));
   path_parts p = split_path(wchars(u"C:\\dir\\sub\\name.tar.gz"));
   EXPECT_EQ(w(p.drive), u"C:");
   EXPECT_EQ(w(p.directory), u"\\dir\\sub\\");
