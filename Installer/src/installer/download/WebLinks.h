@@ -49,7 +49,7 @@ class WebLinks {
 
   // Writes both parameter sets and the installation id to "download-params.json" beside
   // the executable and opens it.
-  void ExtractDownloadParams(const FileOpener& open);
+  void ExtractDownloadParams(const FileOpener& open = OpenWithShell);
 
   // No product parameters come from this store: both are left empty.
   void GetProductParams(std::u16string& productName, DownloadArguments& params);

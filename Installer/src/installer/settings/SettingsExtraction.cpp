@@ -14,9 +14,14 @@
 #include "Installer/src/installer/settings/ResourceReader.h"
 #include "Installer/src/installer/settings/WindowsFilePath.h"
 #include "platform/include/kernel32.h"
+#include "platform/include/shell32.h"
 #include "platform/include/shlwapi.h"
 
 namespace ZundInstaller {
+
+void OpenWithShell(const std::u16string& path) {
+  ShellExecuteW(nullptr, u"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
 
 void ExtractJsonSettings(const FileOpener& open) {
   const std::u16string folder = RunningExecutableFolder();

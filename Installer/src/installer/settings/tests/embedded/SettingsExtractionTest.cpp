@@ -1,3 +1,5 @@
+#include <fstream>
+#include <optional>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -5,7 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include "Installer/src/installer/settings/ResourceInjector.h"
+#include "Installer/src/installer/settings/SettingsExtraction.h"
 #include "Installer/src/installer/settings/tests/embedded/EmbeddedTestSupport.h"
+#include "platform/include/shell32.h"
+#include "platform/shell32/shell_records.h"
 
 namespace ZundInstaller::Testing {
 namespace {
@@ -115,6 +120,25 @@ TEST_F(SettingsExtractionTest, NothingIsWrittenWithoutSettingsOrWhereNoFileCanBe
   EXPECT_THAT(LogText(), HasSubstr("saving app config to "));
   EXPECT_THAT(LogText(), Not(HasSubstr("opening ")));
   EXPECT_THAT(Problems(), ::testing::IsEmpty());
+}
+
+}  // namespace
+}  // namespace ZundInstaller::Testing
+
+namespace ZundInstaller::Testing {
+namespace {
+
+// The program's default opener hands the written file to the shell's "open" verb.
+TEST_F(SettingsExtractionTest, TheShellOpensTheWrittenFile) {
+  const auto file = MachineRoot() / "c/app-config.json";
+  std::ofstream(file) << "{}";
+  const std::u16string path = pv::platform::ToWindowsPath(file);
+  OpenWithShell(path);
+  const auto records = pv::platform::ReadShellExecuteRecords(MachineRoot());
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].verb, std::optional<std::u16string>(u"open"));
+  EXPECT_EQ(records[0].file, path);
+  EXPECT_EQ(records[0].show, SW_SHOWNORMAL);
 }
 
 }  // namespace
