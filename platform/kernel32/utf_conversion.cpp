@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/machine/text.h"
 #include "platform/include/kernel32.h"
 
 namespace {
@@ -74,36 +75,18 @@ bool Utf8ToUtf16(std::string_view text, bool strict, std::u16string& out) {
   return true;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // Unpaired surrogates become U+FFFD, or fail the whole conversion when `strict`.
 bool Utf16ToUtf8(std::u16string_view text, bool strict, std::string& out) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t unit = text[i];
     if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      AppendUtf8(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
+      pv::platform::AppendUtf8(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
       ++i;
     } else if (unit >= 0xD800 && unit <= 0xDFFF) {
       if (strict) return false;
-      AppendUtf8(out, kReplacement);
+      pv::platform::AppendUtf8(out, kReplacement);
     } else {
-      AppendUtf8(out, unit);
+      pv::platform::AppendUtf8(out, unit);
     }
   }
   return true;
