@@ -31,8 +31,7 @@ std::u16string ReadIdentifier(const char* className, const char16_t* property, A
   return text;
 }
 
-}  // namespace
-
+// A serial number is one word that is not the firmware's placeholder "none".
 bool IsUsableBaseBoardSerial(const std::u16string& value) {
   if (value.empty()) return false;
   for (const char16_t c : value) {
@@ -44,6 +43,7 @@ bool IsUsableBaseBoardSerial(const std::u16string& value) {
   return lower != u"none";
 }
 
+// Only the 8-4-4-4-12 form of hex digits, in either letter case and without braces.
 bool IsUsableSystemUuid(const std::u16string& value) {
   static constexpr char16_t kShape[] = u"xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx";
   if (value.size() != sizeof kShape / sizeof kShape[0] - 1) return false;
@@ -52,6 +52,8 @@ bool IsUsableSystemUuid(const std::u16string& value) {
   }
   return true;
 }
+
+}  // namespace
 
 std::u16string GetBaseBoardSerialNumber() {
   return ReadIdentifier("Win32_BaseBoard", u"SerialNumber", IsUsableBaseBoardSerial);

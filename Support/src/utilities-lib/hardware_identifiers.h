@@ -16,7 +16,3 @@ std::u16string GetComputerSystemProductUuid();
 
 // The mainboard's product name, whatever text it is.
 std::u16string GetBaseBoardProduct();
-
-// The acceptance rules of the two checked identifiers, on a value as WMI gives it.
-bool IsUsableBaseBoardSerial(const std::u16string& value);
-bool IsUsableSystemUuid(const std::u16string& value);
