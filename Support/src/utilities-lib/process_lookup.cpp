@@ -1,13 +1,15 @@
 #include "Support/src/utilities-lib/process_lookup.h"
 
-#include <mutex>
+#include <string>
 #include <utility>
 
 #include <boost/format.hpp>
 
+#include "Support/src/utilities-lib/wmi_connection.h"
 #include "platform/include/kernel32.h"
 #include "platform/include/psapi.h"
 #include "platform/include/tlhelp32.h"
+#include "platform/include/wbemcli.h"
 #include "platform/include/winerror.h"
 
 namespace {
@@ -66,16 +68,6 @@ class ProcessSnapshot {
   PROCESSENTRY32W entry_{};
   bool valid_ = false;
 };
-
-std::mutex& QueryMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-ProcessCommandLineQuery& Query() {
-  static ProcessCommandLineQuery query;
-  return query;
-}
 
 }  // namespace
 
@@ -175,19 +167,15 @@ void GetProcessCommandLinesByName(const char16_t* exeName, std::map<DWORD, std::
 }
 
 std::u16string GetProcessCommandLine(DWORD processId) {
-  ProcessCommandLineQuery query;
-  {
-    std::lock_guard lock(QueryMutex());
-    query = Query();
-  }
-  if (!query) return {};
-  const std::u16string text = query(processId);
-  return text.substr(0, text.find(u'\0'));
-}
-
-void SetProcessCommandLineQuery(ProcessCommandLineQuery query) {
-  std::lock_guard lock(QueryMutex());
-  Query() = std::move(query);
+  WmiConnection connection;
+  if (!connection.connected) return {};
+  connection.services()->AddRef();
+  VARIANT value = QueryWmiProperty(
+      connection.services(),
+      "SELECT CommandLine FROM Win32_Process WHERE ProcessId = '" + std::to_string(processId) + "'", u"CommandLine");
+  std::u16string text = WmiText(value);
+  VariantClear(&value);
+  return text;
 }
 
 std::u16string GetProcessImagePath(DWORD processId) {

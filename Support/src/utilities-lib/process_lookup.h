@@ -4,7 +4,6 @@
 // product folder or holding given modules from it, and terminating them. Failures show in
 // the results only: nothing here logs or raises for a Windows failure.
 
-#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -41,8 +40,3 @@ std::u16string GetProcessCommandLine(DWORD processId);
 
 // The full path of the process's main module; empty when it cannot be read.
 std::u16string GetProcessImagePath(DWORD processId);
-
-// Where GetProcessCommandLine asks the management service. The machine's WMI query of
-// processes is plugged in here; until one is, no command line can be had.
-using ProcessCommandLineQuery = std::function<std::u16string(DWORD processId)>;
-void SetProcessCommandLineQuery(ProcessCommandLineQuery query);

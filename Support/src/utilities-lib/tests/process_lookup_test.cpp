@@ -32,11 +32,11 @@ class ProcessLookupTest : public pv::testing::ProvisionedMachineTest {
   }
 
   // Starts the sleeping child from `path` (a Windows path it is copied to first).
-  DWORD Start(const std::u16string& path) {
+  DWORD Start(const std::u16string& path, const std::u16string& arguments = u"") {
     const fs::path file = *pv::platform::ToLinuxPath(path);
     fs::create_directories(file.parent_path());
     fs::copy_file(PV_SLEEPING_CHILD, file, fs::copy_options::overwrite_existing);
-    std::u16string commandLine = u"\"" + path + u"\"";
+    std::u16string commandLine = u"\"" + path + u"\"" + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -116,15 +116,26 @@ TEST_F(ProcessLookupTest, AnUnreadableModuleListCountsAsHolding) {
 }
 
 TEST_F(ProcessLookupTest, CommandLinesComeFromTheManagementQuery) {
-  const DWORD app = Start(u"C:\\Program Files\\PDF Parvantel 9\\tray-app.exe");
-  EXPECT_EQ(GetProcessCommandLine(app), u"");  // no management service plugged in
-  SetProcessCommandLineQuery([](DWORD id) {
-    return u"tray-app.exe /id " + std::u16string(id % 2 ? u"odd" : u"even") + u'\0' + u"cut";
-  });
-  std::map<DWORD, std::u16string> lines;
+  const std::u16string inside = u"C:\\Program Files\\PDF Parvantel 9\\tray-app.exe";
+  const DWORD app = Start(inside, u" /autostart");
+  const DWORD other = Start(u"C:\\Program Files\\Other\\tray-app.exe");
+  EXPECT_EQ(GetProcessCommandLine(app), u"\"" + inside + u"\" /autostart");
+
+  std::map<DWORD, std::u16string> lines = {{1, u"kept"}};
   GetProcessCommandLinesByName(u"tray-app.exe", lines, u"PDF Parvantel 9");
-  EXPECT_EQ(lines.at(app), std::u16string(u"tray-app.exe /id ") + (app % 2 ? u"odd" : u"even"));
-  SetProcessCommandLineQuery({});
+  EXPECT_EQ(lines, (std::map<DWORD, std::u16string>{{1, u"kept"}, {app, u"\"" + inside + u"\" /autostart"}}));
+  (void)other;
+
+  // A process that has ended, and an id nobody has, have no command line.
+  ASSERT_TRUE(TerminateProcess(started_.front().hProcess, 0));
+  WaitForSingleObject(started_.front().hProcess, INFINITE);
+  EXPECT_EQ(GetProcessCommandLine(app), u"");
+  EXPECT_EQ(GetProcessCommandLine(4000000000u), u"");
+}
+
+TEST_F(ProcessLookupTest, WithoutTheManagementServiceThereIsNoCommandLine) {
+  std::filesystem::remove_all(MachineRoot());  // an unusable machine root leaves WMI unreachable
+  EXPECT_EQ(GetProcessCommandLine(GetCurrentProcessId()), u"");
 }
 
 }  // namespace
