@@ -1,6 +1,7 @@
 #include "platform/machine/provision.h"
 
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace pv::platform {
@@ -26,6 +27,20 @@ void ProvisionMachineFolders(const std::filesystem::path& root, const MachinePro
   }
   for (const auto& folder : folders) std::filesystem::create_directories(folder);
   SaveProfile(root, profile);
+}
+
+void InstallStandInProgram(const std::filesystem::path& program, const std::filesystem::path& root,
+                           const std::string& file_name, const MachineProfile& profile) {
+  const auto windows = root / "c" / "Windows";
+  std::vector<std::filesystem::path> targets{windows / "System32" / file_name};
+  if (profile.os_64bit) targets.push_back(windows / "SysWOW64" / file_name);
+  for (const auto& target : targets) {
+    std::filesystem::create_directories(target.parent_path());
+    std::filesystem::remove(target);
+    std::error_code link_error;
+    std::filesystem::create_hard_link(program, target, link_error);
+    if (link_error) std::filesystem::copy_file(program, target);
+  }
 }
 
 }  // namespace pv::platform

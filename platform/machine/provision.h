@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "platform/machine/profile.h"
 
@@ -14,5 +15,11 @@ namespace pv::platform {
 // The other stores (registry, trust store, stand-in programs) are provisioned by their
 // own libraries.
 void ProvisionMachineFolders(const std::filesystem::path& root, const MachineProfile& profile = {});
+
+// Puts one of the machine's stand-in programs (a program of this build) into
+// C:\Windows\System32 under `file_name`, and into SysWOW64 on a 64-bit OS: hard-linked
+// where possible, else copied. A program already there is replaced.
+void InstallStandInProgram(const std::filesystem::path& program, const std::filesystem::path& root,
+                           const std::string& file_name, const MachineProfile& profile);
 
 }  // namespace pv::platform
