@@ -18,30 +18,14 @@
 #include "platform/kernel32/executable_layout.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/machine_root.h"
+#include "platform/signature/openssl_owners.h"
 #include "platform/signature/trust_store.h"
 #include "platform/signature/x500_name.h"
 
 namespace pv::platform {
 namespace {
 
-template <typename T, void (*Free)(T*)>
-struct Deleter {
-  void operator()(T* object) const { Free(object); }
-};
-using Bio = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
-using Cms = std::unique_ptr<CMS_ContentInfo, Deleter<CMS_ContentInfo, CMS_ContentInfo_free>>;
-using Certificate = std::unique_ptr<X509, Deleter<X509, X509_free>>;
-using PrivateKey = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
-using Store = std::unique_ptr<X509_STORE, Deleter<X509_STORE, X509_STORE_free>>;
-using StoreContext = std::unique_ptr<X509_STORE_CTX, Deleter<X509_STORE_CTX, X509_STORE_CTX_free>>;
-
-void FreeCertificates(STACK_OF(X509) * certificates) { sk_X509_pop_free(certificates, X509_free); }
-using Certificates = std::unique_ptr<STACK_OF(X509), Deleter<STACK_OF(X509), FreeCertificates>>;
-
-// OpenSSL keeps its errors per thread; none of ours may leak into the next caller's view.
-struct ClearErrorsOnExit {
-  ~ClearErrorsOnExit() { ERR_clear_error(); }
-};
+using namespace openssl;  // the owners of OpenSSL objects
 
 Bio MemoryBio(std::span<const std::uint8_t> bytes) {
   return Bio(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));

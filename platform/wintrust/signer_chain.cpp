@@ -1,4 +1,3 @@
-#include "platform/signature/chain_error.h"
 #include "platform/wintrust/signer_chain.h"
 
 #include <openssl/bio.h>
@@ -10,26 +9,13 @@
 
 #include <memory>
 
+#include "platform/signature/chain_error.h"
+#include "platform/signature/openssl_owners.h"
+
 namespace pv::platform {
 namespace {
 
-template <typename T, void (*Free)(T*)>
-struct Deleter {
-  void operator()(T* object) const { Free(object); }
-};
-using Bio = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
-using Pkcs7 = std::unique_ptr<PKCS7, Deleter<PKCS7, PKCS7_free>>;
-using Certificate = std::unique_ptr<X509, Deleter<X509, X509_free>>;
-using Store = std::unique_ptr<X509_STORE, Deleter<X509_STORE, X509_STORE_free>>;
-using StoreContext = std::unique_ptr<X509_STORE_CTX, Deleter<X509_STORE_CTX, X509_STORE_CTX_free>>;
-
-void FreeCertificates(STACK_OF(X509) * certificates) { sk_X509_pop_free(certificates, X509_free); }
-using Certificates = std::unique_ptr<STACK_OF(X509), Deleter<STACK_OF(X509), FreeCertificates>>;
-
-// OpenSSL keeps its errors per thread; none of ours may leak into the next caller's view.
-struct ClearErrorsOnExit {
-  ~ClearErrorsOnExit() { ERR_clear_error(); }
-};
+using namespace openssl;  // the owners of OpenSSL objects
 
 Store LoadRoots(std::string_view pem) {
   Store store(X509_STORE_new());
