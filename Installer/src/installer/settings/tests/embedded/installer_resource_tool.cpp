@@ -7,19 +7,26 @@
 //       "features" (texts) and "download" (the parameters as [name, value] pairs)
 //   installer-resource-tool.exe [--log <windows folder>] --extract-app-config
 //       runs the settings extraction; the opener prints "opened <path>"
+//   installer-resource-tool.exe -build <arguments of the setup program's "-build">
+//       runs the copy builder on its Windows command line as the entry point does, with
+//       the run log in C:\logs, and exits with the build code
 //
 // With --log, the run log (all levels) is written to that folder.
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "Installer/src/installer/logging/logger.h"
+#include "Installer/src/installer/settings/FileBuilder.h"
 #include "Installer/src/installer/settings/ResourceReader.h"
 #include "Installer/src/installer/settings/SettingsExtraction.h"
+#include "Installer/src/installer/logging/log.h"
+#include "Installer/src/installer/startup/command_line.h"
 #include "platform/include/kernel32.h"
 #include "platform/machine/text.h"
 
@@ -27,13 +34,13 @@ namespace {
 
 using namespace ZundInstaller;
 
-void StartLog(const char* folder) {
+void StartLog(const std::u16string& folder) {
   Log::ProcessFacts facts;
   facts.executablePath = u"C:\\setup.exe";
   facts.processId = GetCurrentProcessId();
   facts.currentThreadId = [] { return std::uint32_t{1}; };
   facts.localTime = [] { return Log::LocalTime{2026, 1, 31, 14, 5, 9}; };
-  Log::Logger::Instance() = std::make_shared<Log::Logger>(pv::platform::ToUtf16(folder), Log::Level::Trace,
+  Log::Logger::Instance() = std::make_shared<Log::Logger>(folder, Log::Level::Trace,
                                                           10u * 1024 * 1024, 10u, facts);
 }
 
@@ -56,12 +63,28 @@ int ExtractAppConfig() {
   return 0;
 }
 
+// The entry point's handling of "-build": the build code ends the process.
+int Build() {
+  WCHAR path[260] = {};
+  GetModuleFileNameW(nullptr, path, 260);
+  CommandLine::SetSource([path = std::u16string(path)] { return CommandLine::ProcessText{GetCommandLineW(), path}; });
+  const std::optional<int> code = BuildFile(GetModuleHandleW(nullptr));
+  if (!code) return 100;  // not a build request: start-up would go on
+  if (*code != 0) PV_LOG(Installer, Error, "Build failed, code " << *code);
+  return *code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--log") != 0 && std::strcmp(argv[1], "--print") != 0 &&
+      std::strcmp(argv[1], "--extract-app-config") != 0) {
+    StartLog(u"C:\\logs");
+    return Build();
+  }
   int next = 1;
   if (argc > next + 1 && std::strcmp(argv[next], "--log") == 0) {
-    StartLog(argv[next + 1]);
+    StartLog(pv::platform::ToUtf16(argv[next + 1]));
     next += 2;
   }
   if (argc == next + 1 && std::strcmp(argv[next], "--print") == 0) return Print();
