@@ -8,7 +8,6 @@
 #include "platform/include/advapi32.h"
 #include "platform/include/kernel32.h"
 #include "platform/include/winhttp.h"
-#include "platform/kernel32/local_memory.h"
 
 namespace {
 
@@ -64,10 +63,10 @@ class Key {
   LSTATUS status_;
 };
 
-// A copy in memory the caller frees (GlobalFree and LocalFree free the same heap).
+// A copy in memory the caller frees with GlobalFree, as WinHTTP's callers do.
 LPWSTR CallerCopy(const std::optional<std::u16string>& text) {
   if (!text) return nullptr;
-  auto* copy = static_cast<LPWSTR>(pv::platform::LocalAllocate((text->size() + 1) * sizeof(char16_t)));
+  auto* copy = static_cast<LPWSTR>(GlobalAlloc(GMEM_FIXED, (text->size() + 1) * sizeof(char16_t)));
   if (copy != nullptr) std::memcpy(copy, text->c_str(), (text->size() + 1) * sizeof(char16_t));
   return copy;
 }
@@ -112,9 +111,9 @@ BOOL WinHttpGetIEProxyConfigForCurrentUser(WINHTTP_CURRENT_USER_IE_PROXY_CONFIG*
   config->lpszProxyBypass = CallerCopy(bypass);
   if ((auto_config_url && !config->lpszAutoConfigUrl) || (proxy && !config->lpszProxy) ||
       (bypass && !config->lpszProxyBypass)) {
-    LocalFree(config->lpszAutoConfigUrl);
-    LocalFree(config->lpszProxy);
-    LocalFree(config->lpszProxyBypass);
+    GlobalFree(config->lpszAutoConfigUrl);
+    GlobalFree(config->lpszProxy);
+    GlobalFree(config->lpszProxyBypass);
     std::memset(config, 0, sizeof *config);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;

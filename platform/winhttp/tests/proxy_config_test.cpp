@@ -28,7 +28,7 @@ struct Config {
 std::optional<std::u16string> Take(LPWSTR text) {
   if (text == nullptr) return std::nullopt;
   std::u16string copy(text);
-  EXPECT_EQ(LocalFree(text), nullptr);  // the caller's memory
+  EXPECT_EQ(GlobalFree(text), nullptr);  // the caller's memory
   return copy;
 }
 
