@@ -30,8 +30,8 @@ struct FeatureRecord {
   bool operator==(const FeatureRecord&) const = default;
 };
 
-// A shortcut the product installed. The machine has no shell-link writer yet, so a
-// shortcut is recorded here, not written as a .lnk file.
+// A shortcut the product installed (its link file is written too); kept so that the
+// product's registration says what it put on the machine.
 struct ShortcutRecord {
   std::u16string path;    // Windows path of the .lnk
   std::u16string target;  // Windows path of the target

@@ -11,6 +11,7 @@
 #include "platform/machine/text.h"
 #include "platform/msi/engine/cabinet.h"
 #include "platform/msi/engine/compound_stream.h"
+#include "platform/shell32/link_file.h"
 
 namespace pv::platform::msi_engine {
 namespace {
@@ -229,6 +230,26 @@ void Actions::PlaceCopy(const std::filesystem::path& source, const std::filesyst
   RemoveFile(target);
   journal_.WillCreateFile(target);
   std::filesystem::copy_file(source, target);
+}
+
+void Actions::CreateShortcuts(const PackagePlan& plan, const std::set<std::u16string>& components) {
+  ActionStart(u"CreateShortcuts", u"Creating shortcuts");
+  for (const auto& shortcut : ShortcutsOf(plan, components)) {
+    ActionData(u"Shortcut: " + shortcut.path);
+    const auto link = LinuxPathOf(shortcut.path);
+    MakeFolders(link.parent_path());
+    RemoveFile(link);
+    journal_.WillCreateFile(link);
+    WriteLinkFile(link, {shortcut.target, shortcut.arguments, shortcut.description});
+  }
+}
+
+void Actions::RemoveShortcuts(const PackagePlan& plan, const std::set<std::u16string>& components) {
+  ActionStart(u"RemoveShortcuts", u"Removing shortcuts");
+  for (const auto& shortcut : ShortcutsOf(plan, components)) {
+    ActionData(u"Shortcut: " + shortcut.path);
+    RemoveFile(LinuxPathOf(shortcut.path));
+  }
 }
 
 void Actions::RemoveRegistryValues(const PackagePlan& plan, const std::set<std::u16string>& components) {

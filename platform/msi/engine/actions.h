@@ -2,7 +2,7 @@
 
 // The actions of the service's fixed sequence, each journalled and reported to the UI:
 // removing a product's components, copying files from the package's cabinet, writing
-// registry rows, and the shortcuts the product records.
+// registry rows, and writing the product's shortcuts.
 
 #include <cstdint>
 #include <filesystem>
@@ -58,6 +58,10 @@ class Actions {
   // replaces files that are missing or differ from the package's.
   void InstallFiles(const PackagePlan& plan, bool repair);
   void WriteRegistryValues(const PackagePlan& plan);
+  // Writes the link files of the shortcuts of these components; an existing link of the
+  // same name is replaced (both journalled).
+  void CreateShortcuts(const PackagePlan& plan, const std::set<std::u16string>& components);
+  void RemoveShortcuts(const PackagePlan& plan, const std::set<std::u16string>& components);
   // Copies a file into place (journalled); used for the cached package.
   void PlaceCopy(const std::filesystem::path& source, const std::filesystem::path& target);
   void RemoveFile(const std::filesystem::path& file);

@@ -315,21 +315,20 @@ class Operation {
       for (const auto& [product, plan] : upgraded_) {
         actions.ActionStart(u"RemoveExistingProducts", u"Removing applications");
         actions.ActionData(u"Application: " + product.name + u", Command line: REMOVE=ALL");
+        actions.RemoveShortcuts(plan, plan.remove);
         actions.RemoveRegistryValues(plan, plan.remove);
         actions.RemoveFiles(plan, plan.remove);
         actions.RemoveFile(LinuxPathOf(product.local_package));
         actions.Tick(kItemTicks);
       }
       if (!repair_ && !plan_.remove.empty()) {
+        actions.RemoveShortcuts(plan_, plan_.remove);
         actions.RemoveRegistryValues(plan_, plan_.remove);
         actions.RemoveFiles(plan_, plan_.remove);
       }
       if (!removing_) {
         actions.InstallFiles(plan_, repair_);
-        actions.ActionStart(u"CreateShortcuts", u"Creating shortcuts");
-        for (const auto& shortcut : ShortcutsOf(plan_, ComponentsOf(plan_.tables, local_features_))) {
-          actions.ActionData(u"Shortcut: " + shortcut.path);
-        }
+        actions.CreateShortcuts(plan_, ComponentsOf(plan_.tables, local_features_));
         actions.WriteRegistryValues(plan_);
       }
 

@@ -12,6 +12,7 @@
 #include "platform/kernel32/open_files.h"
 #include "platform/kernel32/restart_file_operations.h"
 #include "platform/msi/tests/installer_machine.h"
+#include "platform/shell32/link_file.h"
 
 namespace pv::platform::testing {
 namespace {
@@ -86,6 +87,9 @@ TEST_F(InstallLifecycleTest, InstallQueryChangeRepairRemove) {
   EXPECT_EQ(record->shortcuts[0].path,
             u"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\PDF Parvantel 9.lnk");
   EXPECT_EQ(record->shortcuts[0].target, program);
+  const auto link = pv::platform::ReadLinkFile(Linux(record->shortcuts[0].path));
+  ASSERT_TRUE(link);
+  EXPECT_EQ(link->target, program);
 
   // Feature queries and changes on the opened product.
   MSIHANDLE product = 0;
@@ -132,6 +136,7 @@ TEST_F(InstallLifecycleTest, InstallQueryChangeRepairRemove) {
   EXPECT_EQ(RunMsiexec(uninstall), ERROR_SUCCESS);
   EXPECT_FALSE(std::filesystem::exists(Linux(kFolder)));
   EXPECT_FALSE(std::filesystem::exists(Linux(record->local_package)));
+  EXPECT_FALSE(std::filesystem::exists(Linux(record->shortcuts[0].path)));
   EXPECT_EQ(RegistryValue(u"Software\\PDF Parvantel 9", u"Version", true), std::nullopt);
   EXPECT_EQ(Feature(u"convert_feature"), std::nullopt);
   EXPECT_EQ(MsiEnumProductsW(0, code), ERROR_NO_MORE_ITEMS);
