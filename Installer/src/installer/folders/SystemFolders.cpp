@@ -16,7 +16,8 @@ namespace {
 std::u16string FromBuffer(const char16_t* buffer) { return std::u16string(buffer); }
 
 [[noreturn]] void RaiseFor(const char* what, const std::u16string& path, DWORD code) {
-  throw std::runtime_error(std::string(what) + " \"" + pv::platform::ToUtf8(path) + "\": " + MSIInstaller::FormatSystemError(code));
+  throw std::runtime_error(std::string(what) + " \"" + pv::platform::ToUtf8(path) +
+                           "\": " + MSIInstaller::FormatSystemError(code));
 }
 
 bool IsFolder(const std::u16string& path, DWORD& attributes) {
