@@ -8,7 +8,11 @@
 #include "Installer/src/installer/folders/OptionsLog.h"
 #include "Installer/src/installer/folders/PathJoin.h"
 #include "Installer/src/installer/folders/SystemFolders.h"
+#include "Installer/src/installer/msi/error_texts.h"
 #include "Installer/src/installer/msi/msi_product.h"
+#include "Support/src/utilities-lib/fs_util_base.h"
+#include "Support/src/utilities-lib/installer_file_name.h"
+#include "Support/src/utilities-lib/proc_util.h"
 #include "platform/include/kernel32.h"
 #include "platform/include/shell32.h"
 #include "platform/include/winerror.h"
@@ -65,7 +69,7 @@ const std::u16string& GetLogDir() {
 
 const std::u16string& GetInstallerTempDir() {
   static std::u16string folder;
-  if (folder.empty()) folder = JoinPath(GetTempPath(), u"PDF_Parvantel_9_Installer");
+  if (folder.empty()) folder = JoinPath(GetTempDirectory(), u"PDF_Parvantel_9_Installer");
   return folder;
 }
 
@@ -81,7 +85,7 @@ std::u16string GetExecutablePath() {
   // A name cut to the buffer is no path of this executable; it counts as a failure.
   if (length == 0 || length >= MAX_PATH) {
     const DWORD error = length == 0 ? GetLastError() : ERROR_INSUFFICIENT_BUFFER;
-    throw std::runtime_error(FormatSystemError(error));
+    throw std::runtime_error(MSIInstaller::FormatSystemError(error));
   }
   return std::u16string(buffer, length);
 }

@@ -3,10 +3,8 @@
 #include <stdexcept>
 
 #include "Installer/src/installer/folders/PathJoin.h"
-#include "Installer/src/installer/logging/log.h"
-#include "Support/src/utilities-lib/system_error_text.h"
+#include "Installer/src/installer/msi/error_texts.h"
 #include "platform/include/kernel32.h"
-#include "platform/include/shell32.h"
 #include "platform/include/winerror.h"
 #include "platform/machine/paths.h"
 #include "platform/machine/text.h"
@@ -18,7 +16,8 @@ namespace {
 std::u16string FromBuffer(const char16_t* buffer) { return std::u16string(buffer); }
 
 [[noreturn]] void RaiseFor(const char* what, const std::u16string& path, DWORD code) {
-  throw std::runtime_error(std::string(what) + " \"" + pv::platform::ToUtf8(path) + "\": " + FormatSystemError(code));
+  throw std::runtime_error(std::string(what) + " \"" + pv::platform::ToUtf8(path) +
+                           "\": " + MSIInstaller::FormatSystemError(code));
 }
 
 bool IsFolder(const std::u16string& path, DWORD& attributes) {
@@ -32,27 +31,6 @@ std::u16string WithoutTrailingSeparators(std::u16string path) {
 }
 
 }  // namespace
-
-std::u16string GetSpecialFolderPath(int csidl) {
-  char16_t buffer[MAX_PATH] = {};
-  if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, 0, buffer))) return {};
-  return FromBuffer(buffer);
-}
-
-std::u16string GetTempPath() {
-  char16_t buffer[MAX_PATH + 1] = {};
-  const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
-  if (length == 0 || length > MAX_PATH) return {};
-  return FromBuffer(buffer);
-}
-
-std::u16string GetInstallerFileName() { return u"PDF_Parvantel_9_Installer.exe"; }
-
-std::string FormatSystemError(std::uint32_t code) {
-  std::string text = std::to_string(code);
-  if (code != 0) GetSystemErrorText(code, text);
-  return text;
-}
 
 std::filesystem::path FileSystemPath(const std::u16string& path) {
   try {
@@ -106,14 +84,6 @@ void RemoveTree(const std::u16string& path) {
     FindClose(find);
   }
   if (!RemoveDirectoryW(path.c_str())) RaiseFor("Cannot remove folder", path, GetLastError());
-}
-
-void DeleteFolderEx(const std::u16string& path) {
-  try {
-    RemoveTree(path);
-  } catch (const std::exception& error) {
-    PV_LOG(Installer, Error, "Failed to delete folder " << path << ": " << error.what());
-  }
 }
 
 }  // namespace ZundInstaller

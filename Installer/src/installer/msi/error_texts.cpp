@@ -1,8 +1,9 @@
 #include "Installer/src/installer/msi/error_texts.h"
 
+#include "Support/src/utilities-lib/system_error_text.h"
+
 #include <limits>
 #include <mutex>
-#include <stdexcept>
 #include <utility>
 
 namespace MSIInstaller {
@@ -44,8 +45,11 @@ std::string FormatSystemError(std::uint32_t code) {
     std::lock_guard lock(services.mutex);
     source = services.systemErrorText;
   }
-  if (!source) throw std::logic_error("FormatSystemError: no source of system error texts installed");
-  source(code, text);
+  if (source) {
+    source(code, text);
+  } else {
+    GetSystemErrorText(code, text);
+  }
   return text;
 }
 

@@ -6,12 +6,14 @@
 #include <string_view>
 
 // Texts the MSI error family takes from its neighbours: the system's message for a
-// Windows error code, and the translation of a user text into the UI language. Both come
-// from other parts of the installer, which install them at start-up.
+// Windows error code (the utilities library's English texts, unless a source is
+// installed in their place), and the translation of a user text into the UI language,
+// which another part of the installer installs at start-up.
 namespace MSIInstaller {
 
 // Replaces `text` with the English system message of `code` (or the installer's built-in
 // text for the code) and returns true; returns false and leaves `text` when there is none.
+// Null restores the utilities library's texts.
 using SystemErrorTextSource = std::function<bool(std::uint32_t code, std::string& text)>;
 void SetSystemErrorTextSource(SystemErrorTextSource source);
 
@@ -20,7 +22,7 @@ using UiTextTranslator = std::function<std::u16string(std::u16string_view text)>
 void SetUiTextTranslator(UiTextTranslator translator);
 
 // The decimal code, replaced by the system's message for a code other than 0 when there
-// is one. Throws std::logic_error for a code other than 0 when no source is installed.
+// is one.
 std::string FormatSystemError(std::uint32_t code);
 
 // `text` in the UI language; the English text itself while no translator is installed.

@@ -12,10 +12,10 @@
 #include "Installer/src/installer/options/ExternalServices.h"
 #include "Installer/src/installer/options/IOptions.h"
 #include "Installer/src/installer/options/InstallerSettingsImpl.h"
-#include "Installer/src/installer/options/MachineId.h"
 #include "Installer/src/installer/options/SettingsLookup.h"
 #include "Installer/src/installer/settings/Base64.h"
 #include "Installer/src/installer/settings/InstallerKeys.h"
+#include "Support/src/utilities-lib/guid_generation.h"
 #include "platform/machine/text.h"
 
 namespace ZundInstaller {
@@ -108,7 +108,7 @@ std::u16string InstallerSettingsImpl::GetOrGenerateInstallationID() {
   const Json& id = Member(stored, "installationID");
   if (stored.is_object() && stored.contains("installationID")) return pv::platform::ToUtf16(id.get<std::string>());
   PV_LOG(Installer, Warning, "Failed to find applicationSettings / mutable / installationID! Probably Bug!");
-  std::u16string generated = GetMachineId(true);
+  std::u16string generated = GenerateGuid(true);
   PV_LOG(Installer, Warning, "New installationID = " << generated);
   return generated;
 }

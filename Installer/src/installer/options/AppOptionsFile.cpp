@@ -15,6 +15,7 @@
 #include "Installer/src/installer/msi/msi_product.h"
 #include "Installer/src/installer/options/OptionsImpl.h"
 #include "Installer/src/installer/startup/command_line.h"
+#include "Support/src/utilities-lib/proc_util.h"
 #include "Support/src/utilities-lib/registry_wrapper.h"
 #include "Support/src/utilities-lib/wow64.h"
 #include "platform/include/advapi32.h"

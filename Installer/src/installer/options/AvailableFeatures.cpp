@@ -11,12 +11,12 @@
 #include "Installer/src/installer/msi/msi_product.h"
 #include "Installer/src/installer/options/ExternalServices.h"
 #include "Installer/src/installer/options/InstallerSettingsImpl.h"
-#include "Installer/src/installer/options/OfficeDetection.h"
 #include "Installer/src/installer/options/OptionsImpl.h"
 #include "Support/src/utilities-lib/registry_wrapper.h"
 #include "Support/src/utilities-lib/wow64.h"
 #include "platform/include/advapi32.h"
 #include "platform/machine/text.h"
+#include "win-common/src/office_detection.h"
 
 namespace ZundInstaller::Options {
 
@@ -59,6 +59,17 @@ std::uint32_t FirefoxBits() {
     return major && *major >= 3 ? kFirefox64 : 0;
   }
   return 0;
+}
+
+// The detection raises where the registry or the file system fails; here such an
+// application counts as absent, with a warning, so the mask is still computed.
+bool OfficeInstalled(int application, int version, int bitness) {
+  try {
+    return OfficeDetection::IsAppInstalled(application, version, bitness);
+  } catch (const std::exception& error) {
+    PV_OPTIONS_LOG_IN("GetAvailableFeaturesOfCreateModule", Warning, error.what());
+    return false;
+  }
 }
 
 // Joins the available-features thread unless the caller is that thread.
@@ -118,11 +129,14 @@ std::uint32_t OptionsImpl::GetAvailableFeaturesOfCreateModule() {
     std::uint32_t bit32;
     std::uint32_t bit64;
   };
-  for (const Test& test : {Test{Word, 0x1, 0x100}, Test{Excel, 0x2, 0x200}, Test{PowerPoint, 0x4, 0x400},
-                           Test{Publisher, 0x8, 0x800}, Test{Outlook, 0x10, 0x1000}}) {
-    for (const auto& [bitness, bit] : {std::pair{Office32, test.bit32}, std::pair{Office64, test.bit64}}) {
-      for (const int version : {Office2003, Office2007, Office2010, Office2016, Office2013}) {
-        if (IsOfficeAppInstalled(test.application, version, bitness)) {
+  using Office = OfficeDetection;
+  for (const Test& test : {Test{Office::Word, 0x1, 0x100}, Test{Office::Excel, 0x2, 0x200},
+                           Test{Office::PowerPoint, 0x4, 0x400}, Test{Office::Publisher, 0x8, 0x800},
+                           Test{Office::Outlook, 0x10, 0x1000}}) {
+    for (const auto& [bitness, bit] : {std::pair{Office::Bits32, test.bit32}, std::pair{Office::Bits64, test.bit64}}) {
+      for (const int version :
+           {Office::Office2003, Office::Office2007, Office::Office2010, Office::Office2016, Office::Office2013}) {
+        if (OfficeInstalled(test.application, version, bitness)) {
           mask |= bit;
           break;
         }

@@ -8,6 +8,7 @@
 
 #include "Installer/src/installer/folders/SystemFolders.h"
 #include "Installer/src/installer/folders/tests/InstallerMachineTest.h"
+#include "Support/src/utilities-lib/proc_util.h"
 #include "platform/machine/paths.h"
 #include "platform/msi/provision.h"
 #include "platform/msi/tests/seeded_products.h"
@@ -35,7 +36,7 @@ TEST_F(InstallerFoldersTest, FoldersLieUnderTheCommonApplicationDataAndAreCreate
               u"C:\\ProgramData\\PDF Parvantel 9\\Installation\\PDF_Parvantel_9_Installer.exe");
 
     // The work folder is named, never created.
-    EXPECT_EQ(GetInstallerTempDir(), GetTempPath() + u"PDF_Parvantel_9_Installer");
+    EXPECT_EQ(GetInstallerTempDir(), GetTempDirectory() + u"PDF_Parvantel_9_Installer");
     EXPECT_EQ(GetInstallerTempDir().find(u"\\\\"), std::u16string::npos);
     EXPECT_FALSE(PathExists(GetInstallerTempDir()));
   });

@@ -72,8 +72,9 @@ TEST_F(ErrorTextsTest, ExecErrorsTakeTheSystemTextOfTheirExitCode) {
   EXPECT_EQ(error.message, u"Fatal error during installation.");
   EXPECT_STREQ(error.what(), "Fatal error during installation.");
 
+  // Without a source of its own the family takes the utilities library's English texts.
   SetSystemErrorTextSource(nullptr);
-  EXPECT_THROW(FormatSystemError(5), std::logic_error);
+  EXPECT_EQ(FormatSystemError(2), "The system cannot find the file specified.");
   EXPECT_EQ(FormatSystemError(0), "0");
 }
 

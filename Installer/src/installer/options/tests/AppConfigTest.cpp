@@ -5,8 +5,8 @@
 
 #include "Installer/src/installer/options/IOptions.h"
 #include "Installer/src/installer/options/InstallerSettingsImpl.h"
-#include "Installer/src/installer/options/MachineId.h"
 #include "Installer/src/installer/options/tests/OptionsTestSupport.h"
+#include "Support/src/utilities-lib/guid_generation.h"
 #include "platform/machine/text.h"
 #include "tests/support/log_counter.h"
 
@@ -63,7 +63,12 @@ TEST_F(AppConfigTest, SavedFileCarriesTheChoicesAndASignatureAndIsReadBack) {
   EXPECT_EQ(changed["notificationSystem"], 0);
   EXPECT_EQ(changed["updates"], (Json{{"auto", 1}, {"notification", 1}, {"check", 1}}));
   EXPECT_EQ(changed["downloadParams"], (Json{{"country", "Côte"}, {"download_link", "https://dl.example/"}}));
-  EXPECT_EQ(changed["installationID"], pv::platform::ToUtf8(GetMachineId(true)));
+  // A new identifier: a GUID whose last group starts with this Windows installation's date.
+  const std::string id = changed["installationID"];
+  ASSERT_EQ(id.size(), 36u) << id;
+  EXPECT_EQ(id.substr(24, GetWindowsFolderCreationTimeText().size()),
+            pv::platform::ToUtf8(GetWindowsFolderCreationTimeText()));
+  EXPECT_NE(id, pv::platform::ToUtf8(GenerateGuid(true)));
   EXPECT_TRUE(manager.Verify(changed, Base64Decode(Keys::SettingsDocumentKey)));
 
   // The next run merges it back.
@@ -76,7 +81,7 @@ TEST_F(AppConfigTest, SavedFileCarriesTheChoicesAndASignatureAndIsReadBack) {
     EXPECT_EQ(merged["miniMessenger"], 1);
     EXPECT_EQ(merged["downloadParams"], changed["downloadParams"]);
     pv::testing::ExpectLog expect(1, 0);  // the identifier now comes from the settings
-    EXPECT_EQ(settings.GetOrGenerateInstallationID(), GetMachineId(true));
+    EXPECT_EQ(pv::platform::ToUtf8(settings.GetOrGenerateInstallationID()), id);
   });
 }
 

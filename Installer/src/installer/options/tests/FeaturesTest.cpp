@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "Installer/src/installer/options/OfficeDetection.h"
 #include "Installer/src/installer/options/OptionsImpl.h"
 #include "Installer/src/installer/options/tests/OptionsTestSupport.h"
 #include "Support/src/utilities-lib/registry_wrapper.h"
 #include "platform/include/advapi32.h"
 #include "tests/support/log_counter.h"
+#include "win-common/src/office_detection.h"
 
 namespace ZundInstaller::Options {
 namespace {
@@ -16,6 +16,7 @@ namespace {
 using Testing::BaseSettings;
 using Testing::Json;
 using Testing::SignedText;
+using Office = OfficeDetection;
 
 constexpr char16_t kFirefoxKey[] = u"SOFTWARE\\Mozilla\\Mozilla Firefox";
 
@@ -46,10 +47,10 @@ TEST_F(FeaturesTest, AvailableFeaturesFollowOfficeAndBrowsers) {
     Start(u"", SignedText(BaseSettings()));
     EXPECT_EQ(Instance().GetAvailableFeaturesOfMainModule(), 0x8080u | 0x2000);
     EXPECT_EQ(Instance().GetAvailableFeaturesOfCreateModule(), 0x7800000u | 0x1 | 0x10 | 0x2000);
-    EXPECT_TRUE(IsOfficeAppInstalled(Word, Office2010, Office32));
-    EXPECT_FALSE(IsOfficeAppInstalled(Word, Office2010, Office64));
-    EXPECT_FALSE(IsOfficeAppInstalled(Excel, Office2010, Office32));
-    EXPECT_FALSE(IsOfficeAppInstalled(Word, Office2007, Office32));
+    EXPECT_TRUE(Office::IsAppInstalled(Office::Word, Office::Office2010, Office::Bits32));
+    EXPECT_FALSE(Office::IsAppInstalled(Office::Word, Office::Office2010, Office::Bits64));
+    EXPECT_FALSE(Office::IsAppInstalled(Office::Excel, Office::Office2010, Office::Bits32));
+    EXPECT_FALSE(Office::IsAppInstalled(Office::Word, Office::Office2007, Office::Bits32));
   });
 
   // A Firefox version that is no number counts as too old, and the 64-bit view is not
@@ -68,9 +69,9 @@ TEST_F(FeaturesTest, ClickToRunOfficeNeedsAnExistingFile) {
   WriteFile(MachineRoot() / "c" / "Office" / "excel.exe", "MZ");
   InChildProcess([&] {
     Start(u"", SignedText(BaseSettings()));
-    EXPECT_TRUE(IsOfficeAppInstalled(Excel, Office2016, Office32));
-    EXPECT_FALSE(IsOfficeAppInstalled(Word, Office2016, Office32));
-    EXPECT_FALSE(IsOfficeAppInstalled(Excel, Office2007, Office32));
+    EXPECT_TRUE(Office::IsAppInstalled(Office::Excel, Office::Office2016, Office::Bits32));
+    EXPECT_FALSE(Office::IsAppInstalled(Office::Word, Office::Office2016, Office::Bits32));
+    EXPECT_FALSE(Office::IsAppInstalled(Office::Excel, Office::Office2007, Office::Bits32));
     EXPECT_EQ(Instance().GetAvailableFeaturesOfCreateModule() & 0x1F02u, 0x2u);
   });
 }
