@@ -37,6 +37,15 @@ struct IUnknown {
   ~IUnknown() = default;
 };
 
+// An object that hands out services of its host or container: QueryService asks for the
+// service `service` with the interface `iid`.
+inline constexpr IID IID_IServiceProvider = {
+    0x6D5140C1, 0x7436, 0x11CE, {0x80, 0x34, 0x00, 0xAA, 0x00, 0x60, 0x09, 0xFA}};
+
+struct IServiceProvider : IUnknown {
+  virtual HRESULT QueryService(REFGUID service, REFIID iid, void** object) = 0;
+};
+
 // ---- apartments
 inline constexpr DWORD COINIT_MULTITHREADED = 0x0;
 inline constexpr DWORD COINIT_APARTMENTTHREADED = 0x2;

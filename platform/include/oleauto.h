@@ -54,6 +54,13 @@ HRESULT VariantClear(VARIANT* variant);
 // Clears `destination`, then copies `source` into it: a new BSTR, an added reference.
 HRESULT VariantCopy(VARIANT* destination, const VARIANT* source);
 
+// ---- automation objects
+inline constexpr IID IID_IDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+// An automation object. The port has no late binding (no type information, no Invoke):
+// callers ask a dispatch object for the dual interface they know and call that.
+struct IDispatch : IUnknown {};
+
 // ---- error information
 // The description a failing call leaves for its caller on the calling thread.
 inline constexpr IID IID_IErrorInfo = {0x1CF2B120, 0x547D, 0x101B, {0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xA7, 0x9C}};

@@ -6,18 +6,21 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/include/kernel32.h"
 #include "platform/kernel32/command_line_split.h"
 #include "platform/kernel32/current_process.h"
+#include "platform/kernel32/elevation.h"
 #include "platform/kernel32/fs_redirection.h"
 #include "platform/kernel32/linux_process.h"
 #include "platform/kernel32/process_object.h"
 #include "platform/kernel32/process_started_hook.h"
 #include "platform/kernel32/process_table.h"
 #include "platform/kernel32/program_search.h"
+#include "platform/kernel32/unelevated_start.h"
 #include "platform/machine/machine_root.h"
 #include "platform/machine/profile.h"
 #include "platform/machine/text.h"
@@ -69,16 +72,18 @@ DWORD ErrorForSpawn(int error) {
   }
 }
 
-// The environment of the child: ours, plus the exact command line for its GetCommandLineW.
-std::vector<std::string> ChildEnvironment(std::u16string_view command_line, bool is_64bit) {
+// The environment of the child: ours, plus the exact command line for its GetCommandLineW
+// and, for a child without administrator rights, the mark that says so.
+std::vector<std::string> ChildEnvironment(std::u16string_view command_line, bool is_64bit, bool elevated) {
   std::vector<std::string> variables;
   const std::string line_prefix = std::string(kCommandLineVariable) + "=";
   const std::string creator_prefix = std::string(kCreatorVariable) + "=";
   const std::string bitness_prefix = std::string(kProcessBitnessVariable) + "=";
+  const std::string elevation_prefix = std::string(kElevationVariable) + "=";
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     const std::string_view variable(*entry);
     if (variable.starts_with(line_prefix) || variable.starts_with(creator_prefix) ||
-        variable.starts_with(bitness_prefix)) {
+        variable.starts_with(bitness_prefix) || variable.starts_with(elevation_prefix)) {
       continue;
     }
     variables.emplace_back(variable);
@@ -86,6 +91,7 @@ std::vector<std::string> ChildEnvironment(std::u16string_view command_line, bool
   variables.push_back(line_prefix + ToUtf8(command_line));
   variables.push_back(creator_prefix + std::to_string(::getpid()));
   variables.push_back(bitness_prefix + (is_64bit ? "64" : "32"));
+  if (!elevated) variables.push_back(elevation_prefix + "0");
   return variables;
 }
 
@@ -101,23 +107,11 @@ BOOL Fail(DWORD error) {
   return FALSE;
 }
 
-}  // namespace
-}  // namespace pv::platform
-
-BOOL CreateProcessW(LPCWSTR application_name, LPWSTR command_line, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
-                    BOOL, DWORD creation_flags, LPVOID environment, LPCWSTR current_directory,
-                    LPSTARTUPINFOW startup_info, LPPROCESS_INFORMATION process_information) {
-  using namespace pv::platform;
-  if (command_line == nullptr || *command_line == u'\0' || startup_info == nullptr ||
-      process_information == nullptr) {
-    return Fail(ERROR_INVALID_PARAMETER);
-  }
-  // Not emulated: the program never passes them.
-  if (application_name != nullptr || environment != nullptr || current_directory != nullptr ||
-      (creation_flags & ~CREATE_NO_WINDOW) != 0) {
-    return Fail(ERROR_NOT_SUPPORTED);
-  }
-
+// Starts the program of `command_line`. A child has administrator rights only when its
+// creator has them and `drop_elevation` is false; `session_id` overrides the creator's
+// session.
+BOOL StartProcess(LPCWSTR command_line, bool drop_elevation, std::optional<DWORD> session_id,
+                  LPPROCESS_INFORMATION process_information) {
   std::filesystem::path root;
   MachineProfile profile;
   try {
@@ -147,7 +141,8 @@ BOOL CreateProcessW(LPCWSTR application_name, LPWSTR command_line, LPSECURITY_AT
   for (std::size_t i = 1; i < windows_arguments.size(); ++i) arguments.push_back(ToUtf8(windows_arguments[i]));
   auto argv = Pointers(arguments);
   const bool is_64bit = ImageIs64Bit(program.windows_path, profile);
-  auto variables = ChildEnvironment(windows_command_line, is_64bit);
+  const bool elevated = !drop_elevation && CurrentProcessElevated(profile);
+  auto variables = ChildEnvironment(windows_command_line, is_64bit, elevated);
   auto envp = Pointers(variables);
 
   pid_t pid = 0;
@@ -164,7 +159,7 @@ BOOL CreateProcessW(LPCWSTR application_name, LPWSTR command_line, LPSECURITY_AT
   record.pid = static_cast<DWORD>(pid);
   record.start_time = linux_state ? linux_state->start_time : 0;
   record.parent_pid = static_cast<DWORD>(::getpid());
-  record.session_id = parent ? parent->session_id : 1;
+  record.session_id = session_id.value_or(parent ? parent->session_id : 1);
   record.image_path = program.windows_path;
   record.command_line = windows_command_line;
   record.is_64bit = is_64bit;
@@ -188,4 +183,31 @@ BOOL CreateProcessW(LPCWSTR application_name, LPWSTR command_line, LPSECURITY_AT
   process_information->dwProcessId = record.pid;
   process_information->dwThreadId = record.pid;  // a Linux process's first thread has its id
   return TRUE;
+}
+
+}  // namespace
+
+BOOL CreateProcessUnelevated(LPCWSTR command_line, DWORD session_id, LPPROCESS_INFORMATION process_information) {
+  if (command_line == nullptr || *command_line == u'\0' || process_information == nullptr) {
+    return Fail(ERROR_INVALID_PARAMETER);
+  }
+  return StartProcess(command_line, true, session_id, process_information);
+}
+
+}  // namespace pv::platform
+
+BOOL CreateProcessW(LPCWSTR application_name, LPWSTR command_line, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
+                    BOOL, DWORD creation_flags, LPVOID environment, LPCWSTR current_directory,
+                    LPSTARTUPINFOW startup_info, LPPROCESS_INFORMATION process_information) {
+  using namespace pv::platform;
+  if (command_line == nullptr || *command_line == u'\0' || startup_info == nullptr ||
+      process_information == nullptr) {
+    return Fail(ERROR_INVALID_PARAMETER);
+  }
+  // Not emulated: the program never passes them.
+  if (application_name != nullptr || environment != nullptr || current_directory != nullptr ||
+      (creation_flags & ~CREATE_NO_WINDOW) != 0) {
+    return Fail(ERROR_NOT_SUPPORTED);
+  }
+  return StartProcess(command_line, false, std::nullopt, process_information);
 }

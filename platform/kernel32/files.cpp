@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/include/kernel32.h"
+#include "platform/kernel32/elevation.h"
 #include "platform/kernel32/file_paths.h"
 #include "platform/kernel32/open_files.h"
 #include "platform/kernel32/restart_file_operations.h"
@@ -44,7 +45,7 @@ BOOL CopyContents(const std::filesystem::path& source, const std::filesystem::pa
 BOOL QueueForRestart(LPCWSTR existing_file, LPCWSTR new_file, DWORD flags) {
   if (flags & MOVEFILE_COPY_ALLOWED) return Fail(ERROR_INVALID_PARAMETER);
   // Only an administrator may change what happens at the next restart.
-  if (!pv::platform::LoadProfile().elevated) return Fail(ERROR_ACCESS_DENIED);
+  if (!pv::platform::CurrentProcessElevated(pv::platform::LoadProfile())) return Fail(ERROR_ACCESS_DENIED);
   ResolvedPath source;
   if (!Resolve(existing_file, source)) return FALSE;
   pv::platform::RestartFileOperation operation{source.windows_path, std::nullopt};

@@ -2,6 +2,7 @@
 
 #include "platform/include/advapi32.h"
 #include "platform/include/kernel32.h"
+#include "platform/kernel32/elevation.h"
 #include "platform/kernel32/process_object.h"
 #include "platform/machine/profile.h"
 
@@ -21,7 +22,9 @@ BOOL OpenProcessToken(HANDLE process, DWORD desired_access, PHANDLE token) {
   } catch (const std::exception&) {
     return fail(ERROR_PATH_NOT_FOUND);
   }
-  *token = AddHandle(
-      std::make_shared<TokenObject>(object->State()->Pid(), profile.user_name, profile.elevated, desired_access));
+  // Other processes' tokens follow the profile: their own elevation is known to them only.
+  const DWORD pid = object->State()->Pid();
+  const bool elevated = pid == GetCurrentProcessId() ? CurrentProcessElevated(profile) : profile.elevated;
+  *token = AddHandle(std::make_shared<TokenObject>(pid, profile.user_name, elevated, desired_access));
   return TRUE;
 }

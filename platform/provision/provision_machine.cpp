@@ -6,6 +6,7 @@
 #include "platform/kernel32/provision_processes.h"
 #include "platform/machine/provision.h"
 #include "platform/msi/provision.h"
+#include "platform/shell32/desktop_shell.h"
 #include "platform/shell32/provision_known_folders.h"
 #include "platform/signature/trust_store.h"
 #include "platform/taskschd/provision.h"
@@ -17,6 +18,7 @@ void ProvisionMachineRoot(const std::filesystem::path& root, const MachineProfil
   ProvisionMachineFolders(root, profile);
   ProvisionRegistry(root, profile);
   ProvisionKnownFolders(root, profile);
+  ProvisionDesktopShell(root, profile);
   ProvisionFileSystem(root, profile);
   ProvisionProcesses(root, profile);
   ProvisionTrustStore(root, profile);

@@ -10,6 +10,7 @@
 #include "platform/machine/machine_root.h"
 #include "platform/machine/paths.h"
 #include "platform/machine/text.h"
+#include "platform/shell32/shell_paths.h"
 #include "platform/shell32/shell_records.h"
 
 namespace {
@@ -25,25 +26,6 @@ std::optional<std::u16string> Optional(LPCWSTR text) {
   return text == nullptr ? std::nullopt : std::optional<std::u16string>(text);
 }
 
-// The scheme of an address ("https" of "https://..."); nullopt for a file path. A single
-// letter before the colon is a drive.
-std::optional<std::u16string> Scheme(std::u16string_view file) {
-  const auto colon = file.find(u':');
-  if (colon == std::u16string_view::npos || colon < 2) return std::nullopt;
-  for (std::size_t i = 0; i < colon; ++i) {
-    const char16_t unit = file[i];
-    const bool allowed = (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') ||
-                         (i > 0 && ((unit >= u'0' && unit <= u'9') || unit == u'+' || unit == u'-' || unit == u'.'));
-    if (!allowed) return std::nullopt;
-  }
-  return std::u16string(file.substr(0, colon));
-}
-
-bool IsRelative(std::u16string_view path) {
-  if (path.size() >= 2 && path[1] == u':') return false;
-  return path.empty() || (path[0] != u'\\' && path[0] != u'/');
-}
-
 }  // namespace
 
 HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
@@ -56,14 +38,11 @@ HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR par
   }
   try {
     const std::u16string_view target(file);
-    if (const auto scheme = Scheme(target)) {
-      if (!EqualsIgnoreCase(*scheme, u"http") && !EqualsIgnoreCase(*scheme, u"https") &&
-          !EqualsIgnoreCase(*scheme, u"mailto")) {
-        return Fail(SE_ERR_NOASSOC, ERROR_NO_ASSOCIATION);
-      }
+    if (const auto scheme = AddressScheme(target)) {
+      if (!HasAssociatedScheme(*scheme)) return Fail(SE_ERR_NOASSOC, ERROR_NO_ASSOCIATION);
     } else {
       std::u16string windows_path(target);
-      if (IsRelative(target) && directory != nullptr && *directory != u'\0') {
+      if (IsRelativePath(target) && directory != nullptr && *directory != u'\0') {
         windows_path = std::u16string(directory) + u"\\" + windows_path;
       }
       const auto path = ToLinuxPath(windows_path);
@@ -72,7 +51,7 @@ HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR par
       if (!std::filesystem::exists(*path, error)) return Fail(SE_ERR_FNF, ERROR_FILE_NOT_FOUND);
     }
     AppendShellExecuteRecord(MachineRoot(), {Optional(operation), std::u16string(file), Optional(parameters),
-                                             Optional(directory), show});
+                                             Optional(directory), show, std::nullopt});
     return Result(42);  // any value above 32 means success
   } catch (const std::exception& error) {
     std::fprintf(stderr, "ShellExecuteW: %s\n", error.what());

@@ -1,7 +1,6 @@
 // The shell link object (IShellLinkW with IPersistFile over this machine's link files),
 // its identifiers and its entry in the class table.
 
-#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -10,6 +9,7 @@
 #include "platform/machine/machine_root.h"
 #include "platform/machine/paths.h"
 #include "platform/ole32/class_table.h"
+#include "platform/ole32/multi_interface_object.h"
 #include "platform/shell32/link_file.h"
 
 const CLSID CLSID_ShellLink = {0x00021401, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
@@ -40,32 +40,9 @@ HRESULT FileError(const std::error_code& code, DWORD missing) {
   return E_FAIL;
 }
 
-class ShellLink final : public IShellLinkW, public IPersistFile {
+class ShellLink final : public com::MultiInterfaceObject<com::Exposes<IShellLinkW, IID_IShellLinkW>,
+                                                     com::Exposes<IPersistFile, IID_IPersistFile>> {
  public:
-  ShellLink() = default;
-  ShellLink(const ShellLink&) = delete;
-  ShellLink& operator=(const ShellLink&) = delete;
-
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IShellLinkW) {
-      *object = static_cast<IShellLinkW*>(this);
-    } else if (iid == IID_IPersistFile) {
-      *object = static_cast<IPersistFile*>(this);
-    } else {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-
   // ---- IShellLinkW
   HRESULT GetPath(LPWSTR file, int size, WIN32_FIND_DATAW* data, DWORD flags) override {
     (void)flags;  // paths are kept as set: short, UNC and raw forms are all the same here
@@ -136,7 +113,7 @@ class ShellLink final : public IShellLinkW, public IPersistFile {
   }
 
  private:
-  ~ShellLink() = default;
+  ~ShellLink() override = default;
 
   bool TargetExists() const {
     try {
@@ -150,15 +127,9 @@ class ShellLink final : public IShellLinkW, public IPersistFile {
 
   LinkData link_;
   std::u16string current_file_;
-  std::atomic<ULONG> references_{1};
 };
 
-const com::InprocClassRegistration shell_link_class(CLSID_ShellLink, [](REFIID iid, void** object) {
-  IShellLinkW* link = new ShellLink();
-  const HRESULT hr = link->QueryInterface(iid, object);
-  link->Release();
-  return hr;
-});
+const com::InprocClassRegistration shell_link_class(CLSID_ShellLink, com::CreateAndQuery<ShellLink>);
 
 }  // namespace
 }  // namespace pv::platform

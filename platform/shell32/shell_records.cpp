@@ -76,8 +76,10 @@ std::vector<nlohmann::json> ReadLines(const std::filesystem::path& root, const c
 std::vector<ShellExecuteRecord> ReadShellExecuteRecords(const std::filesystem::path& root) {
   std::vector<ShellExecuteRecord> records;
   for (const auto& json : ReadLines(root, kExecutedFile)) {
+    std::optional<DWORD> process_id;
+    if (const auto it = json.find("process_id"); it != json.end()) process_id = it->get<DWORD>();
     records.push_back({Text(json, "verb"), *Text(json, "file"), Text(json, "parameters"), Text(json, "directory"),
-                       json.at("show").get<INT>()});
+                       json.at("show").get<INT>(), process_id});
   }
   return records;
 }
@@ -92,12 +94,13 @@ std::vector<ChangeNotifyRecord> ReadChangeNotifyRecords(const std::filesystem::p
 }
 
 void AppendShellExecuteRecord(const std::filesystem::path& root, const ShellExecuteRecord& record) {
-  AppendLine(root, kExecutedFile,
-             {{"verb", Text(record.verb)},
-              {"file", ToUtf8(record.file)},
-              {"parameters", Text(record.parameters)},
-              {"directory", Text(record.directory)},
-              {"show", record.show}});
+  nlohmann::json json = {{"verb", Text(record.verb)},
+                         {"file", ToUtf8(record.file)},
+                         {"parameters", Text(record.parameters)},
+                         {"directory", Text(record.directory)},
+                         {"show", record.show}};
+  if (record.process_id) json["process_id"] = *record.process_id;
+  AppendLine(root, kExecutedFile, json);
 }
 
 void AppendChangeNotifyRecord(const std::filesystem::path& root, const ChangeNotifyRecord& record) {

@@ -12,13 +12,15 @@
 
 namespace pv::platform {
 
-// ShellExecuteW calls that succeeded (<root>/shell/executed.jsonl).
+// ShellExecuteW calls and desktop shell requests that succeeded (<root>/shell/executed.jsonl).
 struct ShellExecuteRecord {
   std::optional<std::u16string> verb;  // nullopt: the default verb (null was passed)
   std::u16string file;                 // as passed
   std::optional<std::u16string> parameters;
   std::optional<std::u16string> directory;
   INT show = 0;
+  // The program the desktop shell started for the request (IShellDispatch2::ShellExecute).
+  std::optional<DWORD> process_id;
 };
 
 // SHChangeNotify calls (<root>/shell/change-notifications.jsonl).

@@ -14,6 +14,7 @@
 #include "platform/machine/profile.h"
 #include "platform/machine/text.h"
 #include "platform/ole32/com_object.h"
+#include "platform/ole32/multi_interface_object.h"
 #include "platform/wbem/wmi_classes.h"
 #include "platform/wbem/wql_query.h"
 
@@ -131,31 +132,10 @@ bool Known(const std::vector<std::u16string>& names, const std::u16string& name)
   return false;
 }
 
-class Services final : public IWbemServices, public IClientSecurity {
+class Services final : public com::MultiInterfaceObject<com::Exposes<IWbemServices, IID_IWbemServices>,
+                                                    com::Exposes<IClientSecurity, IID_IClientSecurity>> {
  public:
   explicit Services(std::filesystem::path root) : root_(std::move(root)) {}
-  Services(const Services&) = delete;
-  Services& operator=(const Services&) = delete;
-
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IWbemServices) {
-      *object = static_cast<IWbemServices*>(this);
-    } else if (iid == IID_IClientSecurity) {
-      *object = static_cast<IClientSecurity*>(this);
-    } else {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT ExecQuery(BSTR language, BSTR query, LONG flags, IWbemContext* context,
                     IEnumWbemClassObject** result) override {
@@ -200,10 +180,9 @@ class Services final : public IWbemServices, public IClientSecurity {
   }
 
  private:
-  ~Services() = default;
+  ~Services() override = default;
 
   std::filesystem::path root_;
-  std::atomic<ULONG> references_{1};
 };
 
 class Locator final : public ComObject<IWbemLocator> {
