@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/kernel32/elevation.h"
 #include "platform/advapi32/registry_session.h"
 #include "platform/advapi32/registry_views.h"
 #include "platform/include/advapi32.h"
@@ -43,7 +44,7 @@ std::optional<Root> PredefinedRoot(HKEY key) {
 
 // Only the user's own hive may be written without administrator rights.
 void CheckWritable(const Session& session, Hive hive) {
-  if (hive != Hive::CurrentUser && !session.profile.elevated) Fail(ERROR_ACCESS_DENIED);
+  if (hive != Hive::CurrentUser && !pv::platform::CurrentProcessElevated(session.profile)) Fail(ERROR_ACCESS_DENIED);
 }
 
 struct Found {

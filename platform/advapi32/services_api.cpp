@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "platform/kernel32/elevation.h"
 #include "platform/advapi32/services_table.h"
 #include "platform/include/advapi32.h"
 #include "platform/include/kernel32.h"
@@ -130,7 +131,7 @@ SC_HANDLE OpenSCManagerW(LPCWSTR machine_name, LPCWSTR database_name, DWORD desi
     }
     const auto root = pv::platform::MachineRoot();
     Transact(root, [](std::vector<Service>&) { return false; });  // the manager needs its table
-    if (!pv::platform::LoadProfile(root).elevated && (desired_access & ~kManagerReadRights) != 0) {
+    if (!pv::platform::CurrentProcessElevated(pv::platform::LoadProfile(root)) && (desired_access & ~kManagerReadRights) != 0) {
       Fail(ERROR_ACCESS_DENIED);
     }
     auto open = std::make_shared<OpenHandle>();
@@ -153,7 +154,7 @@ SC_HANDLE OpenServiceW(SC_HANDLE manager, LPCWSTR service_name, DWORD desired_ac
       stored = service->name;
       return false;
     });
-    if (!pv::platform::LoadProfile(root).elevated && (desired_access & ~kServiceReadRights) != 0) {
+    if (!pv::platform::CurrentProcessElevated(pv::platform::LoadProfile(root)) && (desired_access & ~kServiceReadRights) != 0) {
       Fail(ERROR_ACCESS_DENIED);
     }
     auto open = std::make_shared<OpenHandle>();

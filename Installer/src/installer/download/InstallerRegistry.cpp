@@ -14,8 +14,6 @@ RegistryWrapper::View NativeView() {
 
 }  // namespace
 
-std::u16string GetSoftwareRegistryPath() { return u"Software\\PDF Parvantel 9"; }
-
 bool LoadInstallerRegistryBinary(const std::u16string& valueName, std::string& bytes) {
   if (valueName.empty()) return false;
   return RegistryWrapper::LoadBinaryStringEx(HKEY_LOCAL_MACHINE, GetSoftwareRegistryPath().c_str(), valueName.c_str(),

@@ -2,12 +2,11 @@
 
 #include <string>
 
+#include "Installer/src/installer/folders/ProductKeys.h"
+
 // The installer's own values under HKEY_LOCAL_MACHINE\Software\<product>, in the
 // machine's native registry view.
 namespace ZundInstaller {
-
-// "Software\PDF Parvantel 9"; the caller chooses the root key.
-std::u16string GetSoftwareRegistryPath();
 
 // All bytes of the value; false (and `bytes` untouched) when it is missing or unreadable,
 // or for an empty name.

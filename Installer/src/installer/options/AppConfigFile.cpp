@@ -108,9 +108,10 @@ std::u16string InstallerSettingsImpl::GetOrGenerateInstallationID() {
   const Json& id = Member(stored, "installationID");
   if (stored.is_object() && stored.contains("installationID")) return pv::platform::ToUtf16(id.get<std::string>());
   PV_LOG(Installer, Warning, "Failed to find applicationSettings / mutable / installationID! Probably Bug!");
-  std::u16string generated = GenerateGuid(true);
-  PV_LOG(Installer, Warning, "New installationID = " << generated);
-  return generated;
+  std::lock_guard lock(generatedIdLock_);
+  if (generatedId_.empty()) generatedId_ = GenerateGuid(true);
+  PV_LOG(Installer, Warning, "New installationID = " << generatedId_);
+  return generatedId_;
 }
 
 void InstallerSettingsImpl::SaveAppConfigOnUpdate(bool forceDownloadParams) {

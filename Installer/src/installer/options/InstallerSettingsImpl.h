@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +66,10 @@ class InstallerSettingsImpl : public IInstallerSettings {
   std::atomic<bool> businessModelB2B_{false};
   std::atomic<bool> terminalServer_{false};
   nlohmann::ordered_json settings_;
+  // A generated installation identifier is random: kept so that every caller of this
+  // run (links, statistics, the saved app config) gets the same one.
+  std::mutex generatedIdLock_;
+  std::u16string generatedId_;
   std::atomic<bool> valid_{false};
   std::u16string productName_;
   JsonSettingsManagerImpl manager_;

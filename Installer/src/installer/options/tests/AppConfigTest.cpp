@@ -36,8 +36,13 @@ TEST_F(AppConfigTest, SavedFileCarriesTheChoicesAndASignatureAndIsReadBack) {
       return std::map<std::u16string, std::u16string>{{u"download_link", u"https://dl.example/"}, {u"uid", u""},
                                                       {u"country", u"Côte"}};
     };
-    pv::testing::ExpectLog expect(3, 0);  // no statistics, no stored identifier: generated
-    InstallerSettingsImpl::Instance().SaveAppConfig(false);
+    {
+      pv::testing::ExpectLog expect(3, 0);  // no statistics, no stored identifier: generated
+      InstallerSettingsImpl::Instance().SaveAppConfig(false);
+    }
+    // Generated once: the links of this run carry the identifier that was saved.
+    const std::string saved = ReadAppConfig()["applicationSettings"]["mutable"]["installationID"];
+    EXPECT_EQ(pv::platform::ToUtf8(InstallerSettingsImpl::Instance().GetOrGenerateInstallationID()), saved);
   });
 
   const std::string text = ReadFile(AppConfigFile());
