@@ -2,9 +2,11 @@
 // writes without administrator rights.
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include "platform/advapi32/tests/registry_fixture.h"
+#include "platform/kernel32/elevation.h"
 #include "platform/machine/text.h"
 
 namespace pv::platform {
@@ -75,6 +77,18 @@ TEST_F(RegistryViewsTest, A64BitProcessAndA32BitOs) {
   ASSERT_EQ(WriteString(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Q", u"v", u"32", KEY_WOW64_32KEY), 0);
   EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Q", u"v", KEY_WOW64_64KEY), u"32");
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, u"SOFTWARE\\WOW6432Node\\Q"));
+}
+
+TEST_F(RegistryViewsTest, AProcessStartedWithoutElevationCannotWriteTheMachine) {
+  // The machine's programs run elevated, but the desktop shell started this one.
+  setenv(pv::platform::kElevationVariable, "0", 1);
+  HKEY key = nullptr;
+  EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\PDF Parvantel 9", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                            nullptr),
+            ERROR_ACCESS_DENIED);
+  EXPECT_EQ(WriteString(HKEY_CURRENT_USER, u"Software\\PDF Parvantel 9", u"v", u"x"), 0);
+  unsetenv(pv::platform::kElevationVariable);
+  EXPECT_EQ(WriteString(HKEY_LOCAL_MACHINE, u"SOFTWARE\\PDF Parvantel 9", u"v", u"x"), 0);
 }
 
 TEST_F(RegistryViewsTest, ClassesRootMergesUserOverMachine) {
