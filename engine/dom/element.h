@@ -72,6 +72,8 @@ public:
   point box_size() const override;
   tool::ustring attribute_text(int atom) const override;
   void set_hosts_window(bool hosts) override;
+  // The script event listeners of the element, emptied when it leaves its view.
+  tool::array<tool::handle<tool::resource>> listeners;
 
   // Script object and style-provider parts (element_script.cpp).
   // A new reference to the element's script object; false while it has none: the
@@ -84,8 +86,6 @@ public:
   html::style* provide_style(view* v, document* d) override;
   // Makes the element's styles current; answers the computed style.
   html::style* resolve_style(view* v, document* d, bool notify, bool force);
-  // The script event listeners of the element, emptied when it leaves its view.
-  tool::array<tool::handle<tool::resource>> listeners;
 
   void finalize() override;
   static const void* type_tag();

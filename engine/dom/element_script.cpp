@@ -67,20 +67,21 @@ html::style* element::resolve_style(view* v, document* d, bool notify, bool) {
     if (!computed_style->is_null()) return computed_style.ptr();
     inherit_state(state, p->state);
   }
-  uint32_t incomplete_before = state.low & state::incomplete;
   if (!d) return style.ptr();
-  tool::handle<html::style> previous(prev_style);
-  computed_style = style::initial_style();
+  html::style* previous = prev_style.ptr();
+  html::style* resolved = style::initial_style();
+  bool relayout = previous->display != resolved->display || previous->flow != resolved->flow;
+  // Nothing here touches the UI state, so the "incomplete" bit cannot change either.
+  bool changed = relayout || previous != resolved;
+  // Only an element's first style can be met today: every resolved element gets the one
+  // initial style. A style replacing another needs the style binding's change handling
+  // (behaviors, animations, view notices), which is not built; the element keeps its
+  // styles then.
+  PV_ENGINE_ASSERT_TEXT(!notify || !changed || previous->is_null(), "style change handling is not built");
+  computed_style = resolved;
   style = computed_style;
-  bool relayout = previous->display != computed_style->display || previous->flow != computed_style->flow;
   if (relayout) drop_measure(v);
-  bool changed = relayout || (state.low & state::incomplete) != incomplete_before ||
-                 previous.ptr() != computed_style.ptr();
   if (notify && changed) {
-    // Only an element's first style can be met today: every resolved element gets the
-    // one initial style. A style replacing another needs the style binding's change
-    // handling (behaviors, animations, view notices), which is not built.
-    PV_ENGINE_ASSERT_TEXT(previous->is_null(), "style change handling is not built");
     prev_style = computed_style;
     if (transition_base->is_null()) transition_base = computed_style;
     if (!is_document()) state.low |= state::ready;

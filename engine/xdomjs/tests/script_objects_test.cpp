@@ -2,6 +2,7 @@
 // and let go of when the tree is torn down.
 #include <gtest/gtest.h>
 
+#include "engine/dom/assertion.h"
 #include "engine/xdomjs/dom_objects.h"
 #include "engine/xdomjs/runtime.h"
 #include "engine/xdomjs/tests/script_fixture.h"
@@ -173,6 +174,14 @@ TEST_F(ScriptObjectsTest, ProvideStyleAnswersAResolvedStyleAsItIs) {
   // Dropped styles are resolved again on the next request.
   e->drop_styles();
   EXPECT_EQ(e->provide_style(shown.v.ptr(), nullptr), html::style::initial_style());
+  e->drop_styles();
+  EXPECT_EQ(e->provide_style(shown.v.ptr(), nullptr), html::style::initial_style());  // unchanged
+  // A resolution that replaces one style by another needs change handling not built yet.
+  e->prev_style = own;
+  e->drop_styles();
+  EXPECT_THROW(e->provide_style(shown.v.ptr(), nullptr), html::engine_assertion);
+  EXPECT_TRUE(e->style->is_null());  // the element keeps what it had
+  EXPECT_FALSE(e->flags & element_flag::resolving_style);
 }
 
 TEST_F(ScriptObjectsTest, ElementsGetBackTheirObjectsThroughToJs) {
