@@ -133,6 +133,8 @@ void element::reset_layout_parent() {
 void element::teardown(view* v) {
   if (flags & element_flag::tearing_down) return;
   flags |= element_flag::tearing_down;
+  // Letting go of the script object may release the last reference to the element.
+  tool::handle<element> self(this);
   tool::handle<layout_data> held(layout);
   if (v) v->element_leaving(this);
   script_object.clear();

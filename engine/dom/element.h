@@ -11,6 +11,7 @@
 #include "engine/foundation/value.h"
 #include "engine/layout/layout_data.h"
 #include "engine/style/style.h"
+#include "engine/style/style_provider.h"
 
 namespace html {
 
@@ -50,8 +51,9 @@ constexpr uint32_t style_attribute_changed = 0x4000000;
 }  // namespace element_flag
 
 // The element is a counted node and, for events and behaviors, an event target; the
-// target part answers with the node's own count and carries the one weak proxy.
-class element : public node, public event_target {
+// target part answers with the node's own count and carries the one weak proxy. It
+// hands out its style to whoever needs it resolved (the style-provider part).
+class element : public node, public event_target, public style_provider {
 public:
   explicit element(int tag_id);
   ~element() override;
@@ -72,6 +74,18 @@ public:
   void set_hosts_window(bool hosts) override;
   // The script event listeners of the element, emptied when it leaves its view.
   tool::array<tool::handle<tool::resource>> listeners;
+
+  // Script object and style-provider parts (element_script.cpp).
+  // A new reference to the element's script object; false while it has none: the
+  // script host makes objects, this never does.
+  bool get_script_object(void* context, qjs::hvalue& out) override;
+  // The event target's script object is the element's own.
+  bool target_script_object(void* context, qjs::hvalue& out) { return get_script_object(context, out); }
+  // `style` when resolved, else resolved for the view first (with the element's own
+  // document when `d` is null).
+  html::style* provide_style(view* v, document* d) override;
+  // Makes the element's styles current; answers the computed style.
+  html::style* resolve_style(view* v, document* d, bool notify, bool force);
 
   void finalize() override;
   static const void* type_tag();

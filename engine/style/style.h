@@ -45,6 +45,11 @@ public:
   // The process-wide style with no properties; an element holding it has none of its own.
   static style* null_style();
   bool is_null() const { return this == null_style(); }
+  // The process-wide style of an element that no style sheet reaches: every property at
+  // its initial value (display inline, visible, static, not floated, overflow visible,
+  // opaque; lengths auto, no transform). Kept unset where a reader's 0 is the initial
+  // value.
+  static style* initial_style();
 
   int32_t flow = style_value::unset;
   int32_t display = style_value::unset;
