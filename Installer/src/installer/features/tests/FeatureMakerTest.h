@@ -22,6 +22,7 @@
 #include "Support/src/utilities-lib/system_error_text.h"
 #include "platform/machine/paths.h"
 #include "platform/provision/testing/provisioned_machine.h"
+#include "tests/support/child_process.h"
 #include "tests/support/log_counter.h"
 
 namespace ZundInstaller::Testing {
@@ -47,18 +48,11 @@ class FeatureMakerTest : public pv::testing::ProvisionedMachineTest {
   // options' install folder set to kInstallFolder. A failed expectation in the child
   // fails the test.
   void InInstaller(const std::u16string& switches, const std::function<void()>& body) {
-    GTEST_FLAG_SET(death_test_style, "fast");
-    EXPECT_EXIT(
-        {
-          const int before = FailedParts();
-          {
-            Log::Testing::ScopedTestLogger logger(u"C:\\test-logs");
-            WireInstaller(switches);
-            body();
-          }
-          std::_Exit(ReportChildFailures(before) ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
+    pv::testing::ExpectInChildProcess([&] {
+      Log::Testing::ScopedTestLogger logger(u"C:\\test-logs");
+      WireInstaller(switches);
+      body();
+    });
   }
 
   // The application's executable: the desktop-shell test child, which reports how it ran.
@@ -127,28 +121,6 @@ class FeatureMakerTest : public pv::testing::ProvisionedMachineTest {
            return ThankPageAnswer();
          }});
     Options::Instance().SetInstallFolder(kInstallFolder);
-  }
-
-  static const ::testing::TestResult& CurrentResult() {
-    return *::testing::UnitTest::GetInstance()->current_test_info()->result();
-  }
-  static int FailedParts() {
-    int failed = 0;
-    for (int i = 0; i < CurrentResult().total_part_count(); ++i) failed += CurrentResult().GetTestPartResult(i).failed();
-    return failed;
-  }
-  // The child's own failures go to its stderr, which the parent shows.
-  static bool ReportChildFailures(int before) {
-    int seen = 0;
-    bool failed = false;
-    for (int i = 0; i < CurrentResult().total_part_count(); ++i) {
-      const auto& part = CurrentResult().GetTestPartResult(i);
-      if (!part.failed() || seen++ < before) continue;
-      failed = true;
-      std::fprintf(stderr, "%s:%d: %s\n", part.file_name() ? part.file_name() : "?", part.line_number(),
-                   part.message());
-    }
-    return failed;
   }
 };
 
