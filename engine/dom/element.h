@@ -266,10 +266,10 @@ public:
   // A cell: laid out by a table row, or a TD or TH.
   virtual bool is_table_section() const;
   bool is_rendered(view* v) const;
-  bool is_visible_in(view* v) const;
+  bool is_visible_in(view* v) const override;
   bool is_visible_box(view* v) const;
-  bool is_inline_box(view* v) const;
-  bool is_block_box(view* v) const;
+  bool is_inline_box(view* v) const override;
+  bool is_block_box(view* v) const override;
   bool is_out_of_flow(view* v) const;
   bool is_inline_level(view* v) const;
   bool is_block_level(view* v) const;

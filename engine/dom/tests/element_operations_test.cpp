@@ -543,5 +543,73 @@ TEST_F(ElementOperations, BehaviorsHandleTheElementsBehaviorEvents) {
   first->next.release();
 }
 
+
+// An inline-text container stand-in.
+class text_block_stand_in : public element {
+public:
+  text_block_stand_in() : element(tag::t_p) {}
+  bool is_block() const override { return true; }
+  bool is_text_block() const override { return true; }
+};
+
+class node_collector : public node_visitor {
+public:
+  explicit node_collector(node* stop) : stop_(stop) {}
+  bool visit(node* n) override {
+    seen.push_back(n);
+    return n == stop_;
+  }
+  std::vector<node*> seen;
+
+private:
+  node* stop_;
+};
+
+TEST_F(ElementOperations, NodeOperationsAnsweredThroughElements) {
+  body->style = block_style();
+  tool::handle<element> span = add(tag::t_span, body.ptr());
+  tool::handle<text> t = make_text(u"words");
+  span->append_child(t.ptr(), nullptr);
+  EXPECT_EQ(t->block_level_ancestor(v()), body.ptr());
+  EXPECT_EQ(t->block_level_ancestor_2(v()), body.ptr());
+  EXPECT_EQ(t->text_container(), nullptr);
+
+  tool::handle<element> para(new text_block_stand_in());
+  body->append_child(para.ptr(), nullptr);
+  tool::handle<text> inside = make_text(u"more");
+  para->append_child(inside.ptr(), nullptr);
+  EXPECT_EQ(inside->text_container(), para.ptr());
+
+  // Behind a parent that is not visible the box is empty; a visible one needs the caret
+  // range box, which is not built yet.
+  int_rect box{1, 2, 3, 4};
+  t->get_box(box, v());
+  EXPECT_EQ(box, int_rect{});
+  span->style = block_style();
+  d.doc->style = block_style();
+  EXPECT_THROW(t->get_box(box, v()), std::logic_error);
+  EXPECT_THROW(para->get_box(box, v()), std::logic_error);  // a block's ink box
+
+  tool::handle<element> mixed = add(tag::t_div, body.ptr());
+  tool::handle<text> first = make_text(u"a");
+  mixed->append_child(first.ptr(), nullptr);
+  tool::handle<element> middle = add(tag::t_b, mixed.ptr());
+  mixed->append_child(make_text(u"c").ptr(), nullptr);
+  node_collector all(nullptr), until_middle(middle.ptr());
+  EXPECT_FALSE(mixed->visit_nodes(all));
+  EXPECT_EQ(all.seen.size(), 3u);
+  EXPECT_TRUE(mixed->visit_nodes(until_middle));
+  EXPECT_EQ(until_middle.seen, (std::vector<node*>{first.ptr(), middle.ptr()}));
+  node_collector none(nullptr);
+  EXPECT_FALSE(t->visit_nodes(none));
+
+  // Teardown reached through the node unbinds the whole element.
+  give_box(mixed.ptr(), 0, 0, 10, 10);
+  node* as_node = mixed.ptr();
+  as_node->teardown(v());
+  EXPECT_TRUE(mixed->layout->is_empty_record());
+  EXPECT_TRUE(mixed->style->is_null());
+}
+
 }  // namespace
 }  // namespace html
