@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "engine/dom/attribute_list.h"
 #include "engine/dom/node.h"
@@ -13,9 +14,38 @@
 #include "engine/style/style.h"
 #include "engine/style/style_provider.h"
 
+namespace gool {
+class graphics;
+class image;
+}  // namespace gool
+
+namespace tool {
+class spell_checker;
+class url;
+}  // namespace tool
+
 namespace html {
 
 class ctl;
+class iwindow;
+class request;
+class event;
+class event_behavior;
+class event_scroll;
+class event_focus;
+class match_list;
+class style_prop_list;
+class style_provider;
+class runtime_style_modifier;
+struct caret_metrics;
+struct resource_load_result;
+
+// What `visit` and `visit_back` offer elements to; true accepts and stops the walk.
+class element_predicate {
+public:
+  virtual ~element_predicate() = default;
+  virtual bool accepts(element* e) = 0;
+};
 
 // What scrolling an element shows: the scroll position, the size of the content box in
 // layout, and the extent of the content (left and top 0).
@@ -104,7 +134,9 @@ public:
   tool::ustring get_text() const override;
   bool set_text(const tool::ustring& s, view* v) override;
   bool is_element() const override { return true; }
-  bool is_not_rendered(view*) const override { return false; }
+  bool is_not_rendered(view* v) const override { return !used_style(v).is_rendered(); }
+  bool is_collapsed(view* v) const override;
+  void get_box(int_rect& out, view* v) override;
   node* first_child() const override;
   node* last_child() const override;
   tool::ustring language() override;
@@ -120,6 +152,25 @@ public:
   element* nearest_element() const override { return const_cast<element*>(this); }
   element* nearest_layout_element() const override { return const_cast<element*>(this); }
   bool remove(bool detach, view* v) override;
+  void emit_markup(markup_writer& out, int options) const override;
+  bool is_descendant_of(const element* e, bool include_self) const override {
+    return node::is_descendant_of(e, include_self);
+  }
+  bool visit_nodes(node_visitor& visitor) override;
+  bool is_visible_in_default(view* v) const override;
+  // Caret positions inside elements come with caret navigation.
+  bookmark first_position() override;
+  bookmark last_position() override;
+  bool step_forward(bookmark& b, char16_t& out) override;
+  bool step_backward(bookmark& b, char16_t& out) override;
+  bool at_start(const bookmark& b) const override;
+  bool at_end(const bookmark& b) const override;
+  int clamp_position(bookmark& b) const override;
+  bool is_caret_stop(view* v, const bookmark& b) override;
+  bool is_caret_stop_ex(view* v, const bookmark& b) override;
+  bookmark& first_caret_stop(bookmark& out, view* v) override;
+  bookmark& last_caret_stop(bookmark& out, view* v) override;
+  bool move(view* v, bookmark& position, int kind, tool::ustring* text_out) override;
 
   int tag_id() const { return tag == -1 || tag == -2 ? 0 : tag; }
   // Layout kinds override these; a plain element is neither.
@@ -128,11 +179,11 @@ public:
   virtual bool is_text_block() const { return false; }
 
   // Lifecycle (unbinding from a view, styles).
-  void teardown(view* v);
-  void drop_styles();
-  bool set_ui_owner(element* owner);
-  void language_changed() { language_cache.clear(); }
-  void theme_changed() { theme_cache.clear(); }
+  void teardown(view* v) override;
+  virtual void drop_styles();
+  virtual bool set_ui_owner(element* owner);
+  virtual void language_changed() { language_cache.clear(); }
+  virtual void theme_changed() { theme_cache.clear(); }
 
   // Attributes.
   bool set_attr(int atom, const tool::ustring& value, view* v);
@@ -141,64 +192,66 @@ public:
   bool get_option(const char* dash_name, tool::ustring& out) const;
   bool has_attribute(const char* dash_name) const;
   bool get_typed_value_attr(tool::value& out) const;
-  bool get_value(tool::value& out, view* v, bool no_text) const;
-  bool set_value(view* v, const tool::value& value, bool no_text);
+  virtual bool get_value(tool::value& out, view* v, bool no_text) const;
+  virtual bool set_value(view* v, const tool::value& value, bool no_text);
   tool::ustring get_attr_class() const;
   tool::ustring get_attr_id() const;
   tool::ustring get_attr_name() const;
-  bool has_class(const char* token) const;
-  element* find_by_id(const tool::ustring& id, bool test_self, bool skip_roots);
-  element* find_by_tag(int tag_id, bool test_self, bool skip_roots);
-  element* find_by_for(const tool::ustring& name, element* from);
-  element* find_by_id_or_name(const tool::ustring& name, element* from, bool use_name);
+  virtual bool has_class(const char* token) const;
+  virtual element* find_by_id(const tool::ustring& id, bool test_self, bool skip_roots);
+  virtual element* find_by_tag(int tag_id, bool test_self, bool skip_roots);
+  virtual element* find_by_for(const tool::ustring& name, element* from);
+  virtual element* find_by_id_or_name(const tool::ustring& name, element* from, bool use_name);
   virtual bool on_attribute_set(int atom, const tool::ustring& value);
   virtual bool on_attribute_removed(int atom, const tool::ustring& value);
 
   // UI state.
   ui_state effective_state(bool include_inherited) const;
-  void init_state();
+  virtual void init_state();
   bool is_disabled() const override;
-  bool is_read_only_state() const;
-  bool is_empty() const;
-  int tab_index() const;
-  bool is_focusable(view* v) const;
+  virtual bool is_read_only_state() const;
+  virtual bool is_empty() const;
+  virtual int tab_index() const;
+  virtual bool is_focusable(view* v) const;
   bool is_content_editable() const { return state.high & state::content_editable; }
   virtual bool is_input_control() const;
   // `former_parent` stands in for the parent when the element was just taken out.
-  void leave_view(view* v, element* former_parent = nullptr);
+  virtual void leave_view(view* v, element* former_parent = nullptr);
   // Changes of state from outside; an element without a document only changes its word.
   bool set_state(view* v, uint32_t low_mask, uint32_t high_mask);
   bool clear_state(view* v, uint32_t low_mask, uint32_t high_mask);
 
   // Children.
-  bool append_child(node* n, view* v);
-  bool append_nodes(tool::slice<tool::handle<node>> nodes, view* v);
-  bool insert_child(int index, node* n, view* v);
-  bool insert_children(int index, tool::slice<tool::handle<node>> nodes, view* v);
-  void remove_children(int from, int to, view* v);
-  void remove_child_record(node* child);
-  bool replace_child(node* old_child, node* new_node, view* v);
-  void renumber_children(view* v, int kind, bool notify);
-  void remove_all_children(view* v);
-  void set_content_text(view* v, const char16_t* units, int count);
-  tool::handle<element> clone_element(bool deep, bool with_attributes) const;
+  virtual bool append_child(node* n, view* v);
+  virtual bool append_nodes(tool::slice<tool::handle<node>> nodes, view* v);
+  virtual bool insert_child(int index, node* n, view* v);
+  virtual bool insert_children(int index, tool::slice<tool::handle<node>> nodes, view* v);
+  virtual void remove_children(int from, int to, view* v);
+  virtual void remove_child_record(node* child);
+  virtual bool replace_child(node* old_child, node* new_node, view* v);
+  virtual void renumber_children(view* v, int kind, bool notify);
+  virtual void remove_all_children(view* v);
+  virtual void set_content_text(view* v, const char16_t* units, int count);
+  virtual tool::handle<element> clone_element(bool deep, bool with_attributes) const;
   void copy_children_from(const element* other, view* v);
   static bool swap_elements(element* a, element* b, view* v);
   void on_leaving_view(view* v, element* e, bool forced);
-  void leave_view_subtree(view* v, bool all, element* former_parent = nullptr);
+  virtual void leave_view_subtree(view* v, bool all, element* former_parent = nullptr);
 
   // Navigation.
-  element* first_element_child() const;
-  element* last_element_child() const;
-  node* first_significant_child() const;
-  node* last_significant_child() const;
-  element* next_element_child(const node* child) const;
-  element* prev_element_child(const node* child) const;
-  element* next_element_sibling() const;
-  element* previous_element_sibling() const;
+  virtual element* first_element_child() const;
+  virtual element* last_element_child() const;
+  virtual node* first_significant_child() const;
+  virtual node* last_significant_child() const;
+  virtual element* next_element_child(const node* child) const;
+  virtual element* prev_element_child(const node* child) const;
+  virtual element* next_element_sibling() const;
+  virtual element* previous_element_sibling() const;
   int element_index_in_parent();
-  element* child_element(int n);
-  int child_element_count();
+  // The element child whose element index is n; null for a negative n or none.
+  virtual element* child_element(int n);
+  // The last element child's element index plus 1; 0 without element children.
+  virtual int child_element_count();
   static element* common_parent(element* a, element* b);
 
   // Measure and layout validity (element_layout_state.cpp).
@@ -222,13 +275,15 @@ public:
   // Until style binding resolves styles, the used style is the one the element holds.
   const html::style& used_style(view*) const { return *style; }
   bool is_popup() const { return state.low & state::popup; }
-  virtual int popup_state() const { return 0; }
-  virtual bool is_table_section() const { return false; }
+  // 0x8000001 for a popup that has a parent, else 0.
+  virtual int popup_state() const;
+  // A cell: laid out by a table row, or a TD or TH.
+  virtual bool is_table_section() const;
   bool is_rendered(view* v) const;
-  bool is_visible_in(view* v) const;
+  bool is_visible_in(view* v) const override;
   bool is_visible_box(view* v) const;
-  bool is_inline_box(view* v) const;
-  bool is_block_box(view* v) const;
+  bool is_inline_box(view* v) const override;
+  bool is_block_box(view* v) const override;
   bool is_out_of_flow(view* v) const;
   bool is_inline_level(view* v) const;
   bool is_block_level(view* v) const;
@@ -241,12 +296,13 @@ public:
   bool style_scrolls_y(view* v) const { return used_style(v).scrolls_y(); }
   bool style_scrolls(view* v) const { return used_style(v).scrolls(); }
   bool is_in_flow(view* v) const;
-  // Placed against a positioning container rather than in the flow: absolute, fixed
-  // or popup. A relatively positioned element stays in the flow and is only shifted.
-  bool is_positioned(view* v) const { return used_style(v).position_kind() >= position_absolute; }
-  bool is_relative(view* v) const { return used_style(v).position_kind() == position_relative; }
-  bool is_absolute(view* v) const { return used_style(v).position_kind() == position_absolute; }
-  bool is_fixed(view* v) const { return used_style(v).position_kind() == position_fixed; }
+  // By the used style's position value; an unset value is static. Positioned is placed
+  // against a positioning container rather than in the flow: absolute, fixed or popup. A
+  // relatively positioned element stays in the flow and is only shifted.
+  virtual bool is_positioned(view* v) const { return used_style(v).position_kind() >= position_absolute; }
+  virtual bool is_relative(view* v) const { return used_style(v).position_kind() == position_relative; }
+  virtual bool is_absolute(view* v) const { return used_style(v).position_kind() == position_absolute; }
+  virtual bool is_fixed(view* v) const { return used_style(v).position_kind() == position_fixed; }
   bool is_visible_chain(view* v, const element* stop) const;
   bool is_visible_box_chain(view* v, const element* stop) const;
   bool is_shown_up_to(view* v, const element* stop) const;
@@ -321,6 +377,227 @@ public:
   void scroll_to(view* v, int x, int y, bool smooth, int extra);
   // Layout kinds test their in-flow children; a plain element has none in layout.
   virtual element* hit_test_children(view*, int, int, bool) { return nullptr; }
+
+
+  // ---- Element virtual operations (element_operations.cpp, element_kind.cpp,
+  // element_child_passes.cpp; element_pending.cpp holds the ones whose work belongs to
+  // parts of the engine not built yet and fails loudly). Members above that are also
+  // operations of the element keep their place.
+
+  // Identity, ownership and element kind.
+  virtual document* owner_document_2() const { return get_document(); }
+  // For a popup shown in a popup window the owner of that window; else the UI owner
+  // while it is connected; else the parent.
+  virtual element* ui_parent() const;
+  virtual tool::handle<element> clone_element_with(bool deep, const attribute_list& with) const;
+  virtual tool::string selector_text() const;
+  virtual bool is_svg() const { return false; }
+  virtual bool is_svg_element() const { return false; }
+  // The SVG root, or inside one.
+  virtual bool in_svg() const;
+  virtual bool is_table() const { return false; }
+  virtual bool is_table_body() const { return false; }
+  virtual bool is_br() const;
+  // The BODY of a document.
+  virtual bool is_document_body() const;
+  // The tag of a generated pseudo-element, else 0.
+  virtual int pseudo_tag() const;
+  virtual bool is_text_root() const { return false; }
+  // Passed over whole by the caret.
+  virtual bool is_atomic(view* v) const;
+  virtual bool is_horizontal_flow() const { return false; }
+  virtual bool is_block_flow() const { return false; }
+  // Whether a change of the attribute can change the style, and also the layout.
+  virtual bool attribute_affects_style(int atom, bool& needs_layout) const;
+
+  // Visibility and box-kind queries.
+  virtual bool has_offset_pairs(view* v) const;
+  // 1 floated left, 2 right, 0 not floated.
+  virtual int float_side(view* v) const;
+  virtual int horizontal_extent_sum(view* v);
+  virtual int vertical_extent_sum(view* v);
+
+  // Children, search and visiting.
+  virtual element* prev_element_child_2(const node* child) const { return prev_element_child(child); }
+  virtual element* find_by_id_in(const tool::ustring& id, element* scope);
+  // Offers the element children in order (back to front for visit_back) until one is
+  // accepted; they are not descended into.
+  virtual bool visit(element_predicate& predicate);
+  virtual bool visit_back(element_predicate& predicate);
+  virtual bool visit_with(const std::function<bool(element*)>& f);
+  virtual element* first_visited();
+  virtual element* last_visited();
+  virtual element* next_in_layout() const;
+  virtual element* prev_in_layout() const;
+  virtual bookmark& first_caret_stop_in_range(bookmark& out, view* v, const bookmark& from, const bookmark& to);
+  virtual bookmark& last_caret_stop_in_range(bookmark& out, view* v, const bookmark& from, const bookmark& to);
+  // Along the UI-parent chain (a popup leads to its owner); without include_self the
+  // walk starts at the layout parent.
+  virtual bool is_ui_descendant_of(view* v, const element* other, bool include_self) const;
+  // The nearest block with a measured box of positive size; a popup or the topmost
+  // element ends the walk.
+  virtual element* nearest_measured_box();
+  // The nearest element whose content scrolls or that is a root for scrolling.
+  virtual element* nearest_scroll_or_root(view* v);
+  virtual bool inherited_query(view* v, int query, tool::value& out);
+  virtual element* nearest_table_section();
+  virtual bool reserved_hook();
+
+  // Tree mutation and content.
+  virtual tool::ustring text_ex(view* v);
+  virtual void set_text_ex(view* v, const tool::ustring& text);
+  virtual void set_html(view* v, const char* utf8, int length);
+  virtual bool emit_open_tag(markup_writer& out) const;
+  virtual void emit_close_tag(markup_writer& out) const;
+  virtual void emit_children(markup_writer& out) const;
+
+  // Attribute and state hooks.
+  virtual bool has_both_classes(const char* a, const char* b) const { return has_class(a) && has_class(b); }
+
+  // Style.
+  virtual html::style* resolved_style();
+  virtual html::style* resolved_style_for(view* v, document* d);
+  virtual style_provider* as_style_provider();
+  virtual html::style* parent_style(view* v);
+  virtual void ensure_style_and_update(view* v);
+  virtual void reset_style(view* v);
+  virtual html::style* refreshed_style(view* v);
+  virtual void apply_presentational_attributes(tool::handle<style_prop_list>& holder, view* v, document* d);
+  virtual html::style* apply_runtime_styles(view* v, document* d, bool notify);
+  virtual void update_runtime_styles(view* v, runtime_style_modifier& modifier, bool only_if_present);
+  virtual html::style* shared_style();
+  virtual void collect_style_rules(tool::handle<html::style>& result, view* v, document* d, match_list& list);
+  virtual void compute_style(view* v, document* d);
+  virtual html::style* compute_style_variant(tool::handle<html::style>& result, view* v, int extra);
+  virtual void apply_style_change(view* v, document* d);
+  virtual void fix_up_style(view* v, document* d, html::style* s);
+  virtual int control_type() const;
+  virtual int control_type_in(view* v);
+  virtual bool reserved_value();
+
+  // Accessibility.
+  virtual tool::handle<element> acc_navigate(int direction);
+  virtual bool acc_name(view* v, tool::ustring& out);
+  virtual bool acc_description(view* v, tool::ustring& out);
+  virtual bool acc_query_behaviors(view* v, tool::ustring& out);
+  virtual bool acc_children(tool::array<tool::handle<element>>& list);
+  virtual void acc_focus(element*& out, view* v);
+  virtual bool has_single_text_child() const;
+  virtual bool acc_accepts(view* v);
+  virtual bool acc_state(view* v, uint64_t& state);
+  virtual element* acc_hit_test(view* v, int x, int y);
+  virtual bool acc_fire_event(event_target* target);
+  virtual int aria_live() const;
+
+  // Layout record: the child pass that tells the view again about styles binding
+  // script prototypes.
+  virtual void update_prototype(view* v);
+
+  // Sizes: the block kinds resolve their edges; a plain element has none to resolve.
+  virtual void resolve_horizontal_edges(view*) {}
+  virtual void resolve_vertical_edges(view*) {}
+  // The size a behavior gives the element; int_unset without one.
+  virtual int natural_width(view* v);
+  virtual int natural_height(view* v);
+
+  // Hit testing and caret.
+  virtual bookmark position_at_point(view* v, int x, int y);
+  virtual bool caret_metrics(view* v, const bookmark& at, html::caret_metrics& out);
+  virtual bool style_predicate(view* v, int predicate) const;
+
+  // Measuring steps: the block kinds measure and place; a plain element answers 0,
+  // false or nothing.
+  virtual void update_scrollbars(view* v);
+  // Runs update_scrollbars later, as a deferred call of the view; true.
+  virtual bool update_scrollbars_deferred(view* v);
+  virtual int layout_width(view*, int /*width*/) { return 0; }
+  virtual int layout_height(view*, int /*height*/) { return 0; }
+  virtual int measure_height(view*, int /*width*/) { return 0; }
+  virtual int measure_width(view*) { return 0; }
+  virtual bool float_into_parent(view*) { return false; }
+  virtual bool check_overflow_mode(view*) { return false; }
+  virtual void ensure_measured(view*) {}
+  virtual bool compute_placement(view*) { return false; }
+  virtual bool visit_layout_children(element_predicate&) { return false; }
+  virtual void notify_table_changed(view*) {}
+  virtual bool reserved_hook_b() { return false; }
+  virtual void place_floats(view*) {}
+
+  // Grid and table queries: a block presents the items of its flow as a grid; a plain
+  // element has no grid.
+  virtual int row_count() { return 0; }
+  virtual int column_count() { return 0; }
+  virtual void row_items(int /*row*/, tool::array<tool::handle<element>>& /*out*/) {}
+  virtual void column_items(int /*column*/, tool::array<tool::handle<element>>& /*out*/) {}
+  virtual bool column_extent(int /*column*/, int& /*start*/, int& /*end*/) { return false; }
+  virtual bool row_extent(int /*row*/, int& /*start*/, int& /*end*/) { return false; }
+  virtual bool row_at(view*, int /*y*/, int& /*index*/) { return false; }
+  virtual bool column_at(view*, int /*x*/, int& /*index*/) { return false; }
+  virtual element* cell_at(int /*row*/, int /*column*/) { return nullptr; }
+  // The first grid place whose cell is the element; false when none.
+  virtual bool find_cell(const element* cell, int& row, int& column);
+
+  // Caret motion.
+  virtual bool move_caret(view* v, bookmark& position, int kind);
+
+  // Drawing: the block kinds and the view paint; a plain element draws nothing itself.
+  virtual void end_paint(view*, gool::graphics*) {}
+  virtual bool draw_content(view*, gool::graphics*, int /*x*/, int /*y*/) { return false; }
+  virtual bool draw_positioned(view*, gool::graphics*, int /*x*/, int /*y*/) { return false; }
+  virtual bool draw_background(view*, gool::graphics*, int /*x*/, int /*y*/) { return false; }
+  virtual bool draw_outline(view*, gool::graphics*, int /*x*/, int /*y*/) { return false; }
+  virtual bool draw_foreground(view*, gool::graphics*, int /*x*/, int /*y*/) { return false; }
+  virtual bool draw_flow(view*, gool::graphics*, int /*x*/, int /*y*/) { return false; }
+  virtual bool draw_border(view*, gool::graphics*, int /*x*/, int /*y*/) { return false; }
+  virtual bool draw_children(view*, gool::graphics*, int /*x*/, int /*y*/) { return false; }
+  virtual bool draw_selection(view*, gool::graphics*, int /*x*/, int /*y*/) { return false; }
+  virtual bool draw_generated(view*, gool::graphics*, int /*x*/, int /*y*/) { return false; }
+  virtual bool is_image_block() const { return false; }
+  virtual gool::image* fore_image_source(view* v);
+  virtual gool::image* back_image_source(view* v);
+  virtual void transform_matrix(view* v, float m[6]) const;
+  virtual void invalidate_ink(view* v);
+  virtual void table_layout_hook(view*) {}
+
+  // Events, resources and values.
+  virtual int baseline_offset(view* v);
+  virtual void on_data_arrived(view* v, request* r);
+  virtual void on_data_request(view* v, request* r);
+  virtual void on_script_value_changed(view* v, const tool::value& value);
+  virtual void for_each_image(view* v, const std::function<void(gool::image*)>& f);
+  virtual bool evaluate_expression(tool::value& out, const tool::value& expression, uint32_t a, uint32_t b);
+  // Hand the element and the event to the view's two element-event handlers.
+  virtual bool accept_a(view* v, event& e);
+  virtual bool accept_b(view* v, event& e);
+  virtual bool handle_scroll_query(view* v, event_scroll& e);
+  // The element's behaviors in chain order; the first that handles it ends the walk.
+  virtual bool handle_behavior_event(view* v, event_behavior& e);
+  virtual bool handle_scroll_event(view* v, event_scroll& e);
+  virtual bool handle_focus_event(view* v, event_focus& e);
+  virtual bool handle_key_event(view* v, event_key& e);
+  virtual bool handle_mouse_event(view* v, event_mouse& e);
+  virtual bool handle_other_event(view* v, event& e);
+  // Each element child once: it handles the event itself (unless it is the source) and
+  // passes it on to its own children when it did not handle it.
+  virtual bool broadcast_event(view* v, event_behavior& e);
+  virtual bool handle_layout_event(view* v, event& e);
+  virtual bool can_receive_input(view* v);
+  virtual element* load_resource(view* v, const tool::url& url, resource_load_result& result);
+  // The window the view keeps for this element (popup, frame or child); null when none.
+  virtual iwindow* accept_visitor(view* v);
+  virtual element* scroll_container(view* v, bool include_self);
+  virtual element* find_handler_ancestor(view* v, int argument, bool include_self);
+  // The window of the nearest element that has one; null stands for the view itself.
+  virtual iwindow* find_in_ancestors(view* v, bool include_self);
+  virtual bool post_layout_step(view* v, element* e, uint32_t a, uint32_t b);
+  virtual bool fits_in_ancestors(view* v);
+  virtual bool set_value_through_view(view* v, const tool::value& value, int flag);
+  virtual bool value_via_view(view* v, tool::value& out, int flag);
+  virtual bool css_variable(tool::value& result, int name, const html::style* s);
+  virtual bool behavior_claims(view* v);
+  // Nothing for an element; a document drops its device-dependent drawing resources.
+  virtual void drop_device_resources() {}
+  virtual void spell_check(view* v, tool::spell_checker* checker);
 
   int tag;
   attribute_list atts;

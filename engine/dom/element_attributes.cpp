@@ -18,7 +18,7 @@ bool is_false_word(const tool::ustring& v) { return v == u"false" || v == u"no" 
 // Which attributes can change an element's style, and which of those also its layout.
 // The style sheets' own attribute tables are consulted by the style subsystem once it
 // exists; until then only the fixed presentational set answers.
-bool attribute_affects_style(int atom, bool& needs_layout) {
+bool fixed_set_affects_style(int atom, bool& needs_layout) {
   needs_layout = false;
   switch (atom) {
     case attr::a_class: case attr::a_style: case attr::a_src: case attr::a_width:
@@ -40,6 +40,10 @@ bool attribute_affects_style(int atom, bool& needs_layout) {
 }
 
 }  // namespace
+
+bool element::attribute_affects_style(int atom, bool& needs_layout) const {
+  return fixed_set_affects_style(atom, needs_layout);
+}
 
 bool element::on_attribute_set(int atom, const tool::ustring& value) {
   switch (atom) {
@@ -74,7 +78,7 @@ namespace {
 // Steps shared by set and remove once the element is connected.
 void after_attribute_change(element* e, int atom, view* given, bool removed) {
   bool needs_layout = false;
-  if (!attribute_affects_style(atom, needs_layout)) return;
+  if (!e->attribute_affects_style(atom, needs_layout)) return;
   view* v = given ? given : e->get_view();
   if (!v) return;
   if (given && !v->outside_layout_pass(e, pass_attribute_changed)) return;

@@ -17,12 +17,21 @@ namespace html {
 class element;
 class document;
 class view;
+class markup_writer;
+struct int_rect;
 
 // Lets the script host ask a node for its script object.
 class script_expando_interface {
 public:
   virtual ~script_expando_interface() = default;
   virtual bool get_script_object(void* context, qjs::hvalue& out) = 0;
+};
+
+// What `visit_nodes` offers the nodes of an element to; true stops the walk.
+class node_visitor {
+public:
+  virtual ~node_visitor() = default;
+  virtual bool visit(node* n) = 0;
 };
 
 enum node_type_value : int { node_plain = 0, node_element = 1, node_text = 3, node_comment = 8 };
@@ -65,6 +74,13 @@ public:
   virtual bool is_fragment() const { return false; }
   virtual bool take_children(tool::array<tool::handle<node>>&) { return false; }
   virtual bool is_not_rendered(view*) const { return true; }
+  virtual bool is_visible_in(view*) const { return false; }
+  virtual bool is_inline_box(view*) const { return false; }
+  virtual bool is_block_box(view*) const { return false; }
+  virtual bool is_collapsed(view*) const { return false; }
+  // The box of the node's caret range when its parent is visible in the view, else an
+  // empty rectangle.
+  virtual void get_box(int_rect& out, view* v);
 
   view* get_view() const;
   virtual document* get_document() const;
@@ -80,6 +96,9 @@ public:
   virtual uint16_t char_flag(int) const { return 0; }
   bool char_flag_in(int index, const uint16_t* set, int count) const;
   virtual void append_text(tool::array<char16_t>&, int /*flags*/) const {}
+  virtual void append_text_default(tool::array<char16_t>& out) const { append_text(out, 0); }
+  // Writes the node as markup; every concrete node kind writes itself.
+  virtual void emit_markup(markup_writer& out, int options) const;
 
   // Splits at a position: the new node after this one, or null.
   virtual node* split_at(view* v, int position, bool force) = 0;
@@ -97,7 +116,12 @@ public:
   element* layout_parent_or_parent() const;
   element* parent_element() const;
   element* block_container(bool use_layout) const;
-  bool is_descendant_of(const element* e, bool include_self) const;
+  // The nearest element up the parent chain that is block-level in the view; null when none.
+  virtual element* block_level_ancestor(view* v) const;
+  virtual element* block_level_ancestor_2(view* v) const { return block_level_ancestor(v); }
+  // The block container of the layout parent when that lays out inline text; else null.
+  virtual element* text_container() const;
+  virtual bool is_descendant_of(const element* e, bool include_self) const;
   bool is_layout_descendant_of(const element* e, bool include_self) const;
   // Takes the node out of its parent: to nothing with `detach`, else to its document.
   virtual bool remove(bool detach, view* v);
@@ -113,8 +137,19 @@ public:
   virtual char16_t char_at(const bookmark&) const { return 0; }
   virtual int clamp_position(bookmark&) const { return 0; }
   virtual void normalize_position(bookmark& b) const;
+  virtual bool is_caret_stop(view*, const bookmark&) { return false; }
+  virtual bool is_caret_stop_ex(view*, const bookmark&) { return false; }
+  virtual bookmark& first_caret_stop(bookmark& out, view*) { return out = first_position(); }
+  virtual bookmark& last_caret_stop(bookmark& out, view*) { return out = last_position(); }
+  // Moves the position by one step of the kind, collecting the text passed over.
+  virtual bool move(view* v, bookmark& position, int kind, tool::ustring* text_out);
 
+  // Offers the node's children to the visitor; a plain node has none.
+  virtual bool visit_nodes(node_visitor&) { return false; }
   void drop_script_object() { script_object.clear(); }
+  // Unbinds the node from a view; a plain node only lets go of its script object.
+  virtual void teardown(view*) { drop_script_object(); }
+  virtual bool is_visible_in_default(view* v) const { return is_visible_in(v); }
 
   static node* common_ancestor(node* a, node* b);
   static node* common_layout_ancestor(node* a, node* b);

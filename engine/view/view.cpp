@@ -2,6 +2,8 @@
 
 #include "engine/dom/document.h"
 #include "engine/dom/element.h"
+#include "engine/dom/not_available.h"
+#include "engine/foundation/windowed.h"
 
 namespace html {
 
@@ -68,6 +70,31 @@ void view::start_timer(element* e, int ms, int id) {
       return;
     }
   timers.push(element_timer{e, ms, id});
+}
+
+bool view::handle_element_event_a(element*, event&) {
+  operation_not_available("html::view::handle_element_event_a");
+}
+
+bool view::handle_element_event_b(element*, event&) {
+  operation_not_available("html::view::handle_element_event_b");
+}
+
+// Only child windows exist so far; popup and frame windows join when the view shows them.
+iwindow* view::window_of(element* e) const {
+  if (!e) return nullptr;
+  for (iwindow* w : child_windows)
+    if (auto* hosted = dynamic_cast<behavior::windowed*>(w))
+      if (hosted->element == static_cast<event_target*>(e)) return w;
+  return nullptr;
+}
+
+element* view::find_popup_element(const element* root) const {
+  for (int i = popup_windows.length() - 1; i >= 0; --i) {
+    const popup_window& p = popup_windows[i];
+    if (p.visible && root && p.root.ptr() == root) return p.owner.ptr();
+  }
+  return nullptr;
 }
 
 void view::set_hover(element* e) { hover_ = e; }

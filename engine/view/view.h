@@ -14,6 +14,8 @@ namespace html {
 
 class element;
 class document;
+class event;
+class iwindow;
 
 // Update kinds of the element update queue; an element queued twice keeps the larger.
 enum update_kind : int {
@@ -100,6 +102,25 @@ public:
   };
   virtual void start_timer(element* e, int ms, int id);
   tool::array<element_timer> timers;
+
+  // The two handlers the event routing hands each element of an event's chain to
+  // (through the element's accept_a and accept_b); true when the element takes the event.
+  // The routing that answers them comes with the view's event pump.
+  virtual bool handle_element_event_a(element* e, event& ev);
+  virtual bool handle_element_event_b(element* e, event& ev);
+  // The popup, frame or child window the view keeps for the element; null when none.
+  virtual iwindow* window_of(element* e) const;
+
+  // Popup windows the view shows, oldest first: the element shown as the window's root
+  // and the element that owns it.
+  struct popup_window {
+    tool::weak_handle<element> root;
+    tool::weak_handle<element> owner;
+    bool visible = false;
+  };
+  tool::array<popup_window> popup_windows;
+  // The owner of the newest visible popup window whose root is `root`; null when none.
+  element* find_popup_element(const element* root) const;
 
   element* hover_element() const { return hover_.ptr(); }
   element* focus_element() const { return focus_.ptr(); }
