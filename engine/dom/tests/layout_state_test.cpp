@@ -142,7 +142,8 @@ TEST(MeasureState, DropMeasureEnsureLayoutAndDeferredContainers) {
     tool::handle<element> shown = make_box(tag::t_div, d.doc.ptr(), 0, 0, 10, 10);
     shown->refresh(d.v.ptr());
     EXPECT_EQ(d.v->refreshed.length(), 1);
-    EXPECT_FALSE(shown->flags & element_flag::layout_valid);
+    EXPECT_EQ(d.v->pending_restyle_root(), shown.ptr());  // restyled before measuring again
+    EXPECT_TRUE(shown->style->is_null());
     shown->refresh(nullptr);
     EXPECT_TRUE(shown->style->is_null());
   }
