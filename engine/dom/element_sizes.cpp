@@ -308,6 +308,7 @@ bool element::has_layout_record_b() const { return bool(layout->hit_cache); }
 namespace html {
 
 bool element::align_content_x(view* v) {
+  if (layout->is_empty_record()) return false;
   const html::style& s = used_style(v);
   if (style_value::read(s.overflow_x) >= overflow_scroll) {
     layout->content_x = 0;
@@ -325,6 +326,7 @@ bool element::align_content_x(view* v) {
 }
 
 bool element::align_content_y(view* v) {
+  if (layout->is_empty_record()) return true;  // nothing to offset
   const html::style& s = used_style(v);
   int d = s.display_kind();
   int mode = d == display_inline || d == display_inline_block ? 1 : vertical_alignment_mode(s);
