@@ -32,8 +32,9 @@ void finish_placement(element* e, view* v) {
 bool element::after_measure(view* v) {
   flags &= ~element_flag::deferred_measure;
   if (!layout->is_empty_record()) {
-    layout_width(v, layout->width);
-    layout_height(v, layout->height);
+    const int w = layout->width, h = layout->height;
+    layout_width(v, w);
+    layout_height(v, h);
     finish_placement(this, v);
   }
   if (v) {
