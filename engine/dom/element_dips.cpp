@@ -42,9 +42,12 @@ point element::box_size_dips(view* v) {
   return to_dips_if_scaled(v, size_of(get_border_box(4, v)));
 }
 
+// Any position but static counts here, relative included.
 element* element::nearest_positioned_container(view* v) const {
   for (element* e = parent.ptr(); e; e = e->surface_element(v))
-    if (e->is_positioned(v) || e->is_table_section() || e->is_table_like(v) || e->is_document()) return e;
+    if (e->used_style(v).position_kind() != position_static || e->is_table_section() ||
+        e->is_table_like(v) || e->is_document())
+      return e;
   return v ? v->doc() : nullptr;
 }
 

@@ -205,8 +205,7 @@ point element::position_in_root(view* v) const {
 point element::document_position(view* v) const {
   point in_root = position_in_root(v);
   document* d = get_document();
-  if (!d || d == this) return in_root;
-  return plus(d->position(), in_root);
+  return d ? plus(d->position(), in_root) : in_root;
 }
 
 point element::to_absolute(view* v, point p) const { return plus(p, document_position(v)); }

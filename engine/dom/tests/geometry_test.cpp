@@ -44,7 +44,7 @@ TEST(ElementGeometry, BoxesInEveryCoordinateKind) {
   const row rows[] = {
       {0, {0, 0, 100, 20}},    {1, {0, 30, 100, 50}},   {2, {0, 30, 100, 50}},
       {3, {18, 28, 118, 48}},  {4, {23, 35, 123, 55}},  {5, {23, 35, 123, 55}},
-      {6, {23, 35, 123, 55}},  {9, {0, 0, 100, 20}},
+      {6, {18, 28, 118, 48}},  {9, {0, 0, 100, 20}},  // 6: from the topmost ancestor
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.kind);
