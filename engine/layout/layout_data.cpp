@@ -50,6 +50,8 @@ element* list_hit_test(const tool::array<tool::weak_handle<element>>& list, view
 
 floats_ctx::floats_ctx(element* owner) : owner_(owner) {}
 
+element* floats_ctx::owner() const { return owner_.ptr(); }
+
 void floats_ctx::add_left(element* e, point at) {
   if (e && !holds(e)) left_.push(entry{tool::weak_handle<element>(e), at});
 }

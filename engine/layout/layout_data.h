@@ -30,7 +30,7 @@ public:
   bool holds(const element* e) const;
   // The topmost float under the point (in the owner's content coordinates), or null.
   element* hit_test(view* v, point p) const;
-  element* owner() const { return owner_.ptr(); }
+  element* owner() const;
 
   struct entry {
     tool::weak_handle<element> target;

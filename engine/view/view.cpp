@@ -117,6 +117,8 @@ void view::request_restyle(element* e) {
   drop_styles_below(e);
 }
 
+element* view::pending_restyle_root() const { return restyle_root_.ptr(); }
+
 void view::ensure_style_and_update(element*) {
   throw engine_assertion("restyling at once needs the style binding of the element");
 }

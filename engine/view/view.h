@@ -115,7 +115,7 @@ public:
   // Restyling on a measure request: the element becomes (or widens) the pending restyle
   // root and the styles below it are dropped; see engine option 423.
   void request_restyle(element* e);
-  element* pending_restyle_root() const { return restyle_root_.ptr(); }
+  element* pending_restyle_root() const;
   // Brings the element's style up to date at once; style binding supplies it.
   virtual void ensure_style_and_update(element* e);
 

@@ -142,7 +142,9 @@ TEST(ElementSizes, EdgesAndExtras) {
     SCOPED_TRACE(r.name);
     st.overflow_x = r.overflow_x;
     EXPECT_EQ(s.e->horizontal_extras_split(s.v(), r.halve), r.expected);
-    if (!r.halve) EXPECT_EQ(s.e->horizontal_extras(s.v()), r.expected);
+    if (!r.halve) {
+      EXPECT_EQ(s.e->horizontal_extras(s.v()), r.expected);
+    }
   }
   EXPECT_EQ(s.e->vertical_extras(s.v()), 20 + 40 + 2);
 }
