@@ -255,21 +255,40 @@ public:
   static element* common_parent(element* a, element* b);
 
   // Measure and layout validity (element_layout_state.cpp).
-  bool has_layout() const { return !layout->is_empty_record(); }
-  element* drop_measure(view* v);
-  void request_measure();
-  void reset_layout(view* v, bool full);
+  // Style resolved and the layout record measured.
+  virtual bool has_layout() const;
+  virtual element* drop_measure(view* v);
+  // With `full` also for elements not measured yet; the children follow.
+  virtual void reset_layout(view* v, bool full);
+  virtual void drop_layout_cache();
+  // Forgets the placement of the floats below and places them again for `context`.
+  virtual void relayout_floats(element* context);
+  // The view restyles the element and its descendants before they are measured again.
+  virtual void request_measure(view* v);
+  void request_measure() { request_measure(get_view()); }
   // With a view: repaint and measure again; without one the styles are dropped.
-  void refresh(view* v);
-  bool has_width_measure() const;
-  bool has_height_measure() const;
+  virtual void refresh(view* v);
+  virtual void refresh_positioned(view* v);
+  virtual bool has_width_measure() const;
+  virtual bool has_height_measure() const;
   // Makes the layout current; answers the layout kind (0 while being measured).
   int ensure_layout(view* v);
-  // Layout kinds measure themselves; a plain element has no box of its own to measure.
-  virtual void measure(view*) {}
-  virtual int layout_kind() const { return 0; }
+  void ensure_layout_subtree(view* v);
   // Marks large scroll containers (9 or more element children) for measuring later.
   bool mark_deferred_containers(view* v, element* e, int argument, int depth);
+  floats_ctx* ensure_float_context(view* v, bool create);
+  // Places the floats below this element into the floats context of `context`.
+  virtual void place_float(view* v, element* context);
+  // False when this element or an ancestor paints an opaque overflow backdrop.
+  virtual bool no_ancestor_flagged(view* v) const;
+
+  // Layout's measuring hooks; a plain element has no box of its own to measure, and
+  // the block kinds override them.
+  virtual void measure(view*) {}
+  virtual int layout_kind() const { return 0; }
+  virtual void compute_intrinsic_widths(view*) {}
+  // The caret rectangle of a position inside a text block, in its content coordinates.
+  virtual bool caret_rect(view*, const bookmark&, int_rect&) { return false; }
 
   // Display predicates of the used style (element_layout_state.cpp).
   // Until style binding resolves styles, the used style is the one the element holds.
@@ -279,22 +298,26 @@ public:
   virtual int popup_state() const;
   // A cell: laid out by a table row, or a TD or TH.
   virtual bool is_table_section() const;
-  bool is_rendered(view* v) const;
+  virtual bool is_rendered(view* v) const;
   bool is_visible_in(view* v) const override;
-  bool is_visible_box(view* v) const;
+  virtual bool is_visible_box(view* v) const;
   bool is_inline_box(view* v) const override;
   bool is_block_box(view* v) const override;
-  bool is_out_of_flow(view* v) const;
-  bool is_inline_level(view* v) const;
-  bool is_block_level(view* v) const;
-  bool can_scroll_content(view* v) const;
-  bool is_table_row_like(view* v) const;
-  bool is_table_like(view* v) const;
-  bool is_inline_table(view* v) const;
-  bool is_table_cell(view* v) const;
+  virtual bool is_out_of_flow(view* v) const;
+  virtual bool is_inline_level(view* v) const;
+  virtual bool is_block_box_in_own_view() const;
+  virtual bool in_inline_parent() const;
+  virtual bool is_block_level(view* v) const;
+  virtual bool can_scroll_content(view* v) const;
+  virtual bool is_table_row_like(view* v) const;
+  virtual bool is_table_like(view* v) const;
+  virtual bool is_inline_table(view* v) const;
+  virtual bool is_table_cell(view* v) const;
   bool style_scrolls_x(view* v) const { return used_style(v).scrolls_x(); }
   bool style_scrolls_y(view* v) const { return used_style(v).scrolls_y(); }
   bool style_scrolls(view* v) const { return used_style(v).scrolls(); }
+  // 0x8000001 for a popup; 1 when the box does not depend on its content or placement.
+  int has_fixed_geometry(view* v) const;
   bool is_in_flow(view* v) const;
   // By the used style's position value; an unset value is static. Positioned is placed
   // against a positioning container rather than in the flow: absolute, fixed or popup. A
@@ -303,38 +326,82 @@ public:
   virtual bool is_relative(view* v) const { return used_style(v).position_kind() == position_relative; }
   virtual bool is_absolute(view* v) const { return used_style(v).position_kind() == position_absolute; }
   virtual bool is_fixed(view* v) const { return used_style(v).position_kind() == position_fixed; }
-  bool is_visible_chain(view* v, const element* stop) const;
-  bool is_visible_box_chain(view* v, const element* stop) const;
-  bool is_shown_up_to(view* v, const element* stop) const;
-  bool is_containing_block(view* v) const;
-  element* containing_block(view* v) const;
+  virtual bool is_visible_chain(view* v, const element* stop) const;
+  virtual bool is_visible_box_chain(view* v, const element* stop) const;
+  virtual bool is_shown_up_to(view* v, const element* stop) const;
+  virtual bool is_containing_block(view* v) const;
+  virtual element* containing_block(view* v) const;
   element* containing_ancestor(view* v) const;
-  element* find_positioning_container(view* v) const;
+  virtual element* find_positioning_container(view* v) const;
+  // Moves the element into the positioned list of its container; answers the container.
+  element* attach_to_positioning_container(view* v);
 
   // Declared sizes and intrinsic measures in pixels (element_sizes.cpp); 2147483647
   // stands for no maximum and int_unset for an undefined bound.
-  int min_width(view* v);
-  int max_width(view* v);
-  int width(view* v);
-  int min_height(view* v);
-  int max_height(view* v);
-  int height(view* v);
-  int min_content_width(view* v);
-  int max_content_width(view* v);
-  int min_content_height(view* v);
-  int max_content_height(view* v);
-  int width_bound(view* v, int base);
+  virtual int min_width(view* v);
+  virtual int max_width(view* v);
+  virtual int width(view* v);
+  virtual int min_height(view* v);
+  virtual int max_height(view* v);
+  virtual int height(view* v);
+  virtual int min_content_width(view* v);
+  virtual int max_content_width(view* v);
+  virtual int min_content_height(view* v);
+  virtual int max_content_height(view* v);
+  virtual int width_bound(view* v, int base);
+  virtual int height_bound(view* v, int base);
+  // The used size for a containing size (int_unset: percentages count as auto).
+  virtual int width_for(view* v, int base);
+  virtual int height_for(view* v, int base);
+  // The declared size when `allowed`, at least the minimum.
+  virtual int max_width_for(view* v, bool allowed);
+  virtual int max_height_for(view* v, bool allowed);
+  virtual int outer_width(view* v);
+  // Margins, borders and paddings of the axis in pixels (`base` is not read).
+  virtual int horizontal_edges(view* v, int base = int_unset);
+  virtual int vertical_edges(view* v, int base = int_unset);
+  // The axis's layers as inline layout counts them; with `halve` the two side widths
+  // count half each, the odd pixel to the second side.
+  virtual int horizontal_extras(view* v);
+  virtual int vertical_extras(view* v);
+  virtual int horizontal_extras_split(view* v, bool halve);
+  virtual int vertical_extras_split(view* v, bool halve);
+  virtual bool has_layout_record_a() const;
+  virtual bool has_layout_record_b() const;
   // Offsets for content that overflows its box, by the content alignment; false when
   // the content fits (horizontal) or scrolls.
-  bool align_content_x(view* v);
-  bool align_content_y(view* v);
+  virtual bool align_content_x(view* v);
+  virtual bool align_content_y(view* v);
   // A length of this element in pixels, along the width or the height.
   int width_pixels(view* v, const length& l);
   int height_pixels(view* v, const length& l);
-  int height_bound(view* v, int base);
-  // Layout kinds measure their content into the layout record; a plain element has none.
-  virtual void compute_intrinsic_widths(view*) {}
-  virtual void compute_intrinsic_heights(view*, int /*width*/) {}
+
+  // Measuring steps (element_measure.cpp).
+  virtual bool after_measure(view* v);
+  // Store a measured content size; answer the size of the other axis.
+  virtual int set_content_width(view* v, int w);
+  virtual int set_content_height(view* v, int h);
+  virtual void scrollbars_hook(view* v, int x, int y, bool flag);
+  virtual void set_position(int x, int y);
+  virtual void set_x(int x);
+  virtual void set_y(int y);
+  virtual void set_size(int w, int h);
+  // Origins and sizes given for the border box or the margin box.
+  virtual void set_position_from_border(int x, int y);
+  virtual void set_position_from_margin(int x, int y);
+  virtual void set_border_size(int w, int h);
+  virtual int set_border_width(view* v, int w);
+  virtual int set_border_height(view* v, int h);
+  // Outer sizes; a table cell under `half_border` counts half of each border.
+  virtual int set_outer_width(view* v, int w, bool half_border);
+  virtual int set_outer_height(view* v, int h, bool half_border);
+  virtual void store_outer_width(view* v, int w, bool half_border);
+  virtual void store_outer_height(view* v, int h, bool half_border);
+  // Baselines for inline layout (element_baselines.cpp): `line` is where the baseline
+  // lies below the line's top `ascent`; `descent` is the line's bottom.
+  virtual bool first_line_metrics(view* v, int& ascent, int& descent, int& line);
+  virtual bool line_metrics(view* v, int& ascent, int& descent, int& line);
+  virtual void baseline_metrics(view* v, int& top, int& bottom, int& height);
 
   // Geometry (element_geometry.cpp). Box kinds: 0 own content area, 1 and 2 the
   // parent's content area, 3 the window root, 4 the document, 5 absolute, 6 the
@@ -347,36 +414,67 @@ public:
   int_rect get_outer_box(view* v, int kind);
   // Per side, how far the hit box reaches beyond the border box.
   int_sides get_outer_extents(view* v);
-  point position() const { return point{layout->x, layout->y}; }
-  point size() const { return point{layout->width, layout->height}; }
-  point min_content_size() const {
-    auto defined = [](int n) { return n == int_unset || n == int_inherit ? 0 : n; };
-    return point{defined(layout->min_content_width), defined(layout->min_content_height)};
+  // The box the foreground is clipped to.
+  int_rect box_by_clip(view* v, int kind);
+  int_rect inner_rect_at(view* v, int kind) const;
+  int_rect layout_edge_rect(view*) const;
+  virtual point position() const { return point{layout->x, layout->y}; }
+  virtual point size() const { return point{layout->width, layout->height}; }
+  virtual point min_content_size() const {
+    return point{defined_or_zero(layout->min_content_width), defined_or_zero(layout->min_content_height)};
   }
   virtual point position_in_parent() const { return position(); }
-  point position_in_root(view* v) const;
-  point document_position(view* v) const;
-  point scroll_offset() const;
+  virtual point position_in_root(view* v) const;
+  virtual point document_position(view* v) const;
+  virtual point to_absolute(view* v, point p) const;
+  virtual point position_in_ancestor(view* v) const;
+  virtual bool offset_in_ancestor(view* v, point& out) const;
+  virtual point scroll_offset() const;
+  // A point in this element's content coordinates less its scroll offset.
+  virtual point point_to_local(view* v, point p) const;
   // The content box in layout: inside the border, padding and scrollbars.
-  int_rect content_origin(view* v) const;
-  point point_from_parent(view* v, int x, int y) const;
-  element* hit_test(view* v, int x, int y, bool with_scrollbars);
-  // Document-position difference of this element from `other`.
-  point offset_from(view* v, const element* other) const;
-  // The accumulated offsets of the unbroken chain of relatively positioned ancestors.
-  point relative_offset(view* v, const element* stop) const;
-  element* positioning_base(view* v) const;
-  // Multiplies in the element's own transform, when it has one.
-  void apply_transform(view* v, float m[6]) const;
-  // The element's transform relative to the window root.
-  void transform_to_view(view* v, float m[6]) const;
-  point transform_point(view* v, int x, int y) const;
-  point untransform_point(view* v, int x, int y) const;
-  bool scroll_info(view* v, html::scroll_info& out);
-  // Behaviors first, then the view scrolls the element's content to (x, y).
-  void scroll_to(view* v, int x, int y, bool smooth, int extra);
+  virtual int_rect content_origin(view* v) const;
+  virtual point point_from_parent(view* v, int x, int y) const;
+  // Whether the point (in the parent's coordinates) hits this element itself.
+  virtual element* hit_test_element(view* v, int x, int y, bool strict);
+  virtual element* hit_test(view* v, int x, int y, bool with_scrollbars);
   // Layout kinds test their in-flow children; a plain element has none in layout.
   virtual element* hit_test_children(view*, int, int, bool) { return nullptr; }
+  // Document-position difference of this element from `other`.
+  virtual point offset_from(view* v, const element* other) const;
+  // The accumulated offsets of the unbroken chain of relatively positioned ancestors.
+  virtual point relative_offset(view* v, const element* stop) const;
+  virtual element* positioning_base(view* v) const;
+  virtual element* surface_element(view* v) const;
+  // The element's dots per inch, horizontally and vertically.
+  void resolution(view* v, float& x_dpi, float& y_dpi) const;
+  // Multiplies in the element's own transform, when it has one.
+  virtual void apply_transform(view* v, float m[6]) const;
+  // The element's transform relative to the window root.
+  virtual void transform_to_view(view* v, float m[6]) const;
+  virtual point transform_point(view* v, int x, int y) const;
+  virtual point untransform_point(view* v, int x, int y) const;
+  virtual point transform_point_if_any(view* v, int x, int y) const;
+  virtual bool scroll_info(view* v, html::scroll_info& out);
+  // Behaviors first, then the view scrolls the element's content to (x, y).
+  virtual void scroll_to(view* v, int x, int y, bool smooth, int extra);
+  // At once when measured and outside the view's running update pass, else kept.
+  virtual void scroll_request(view* v, int x, int y, bool smooth, int extra);
+  // Creates the scrollbars overflow "scroll" asks for; answers the per-side insets.
+  int_sides ensure_scrollbars(view* v);
+  bool has_scrollbar() const { return layout->scrollbars.has_any(); }
+  bool point_in_scrollbar(point p) const { return layout->scrollbars.hits(p.x, p.y); }
+  virtual bool in_target_area(view* v, int x, int y);
+  virtual bool contains_position(view* v, int x, int y);
+  // Device-independent pixels (element_dips.cpp); each measures the element first.
+  point position_dips(view* v);
+  point size_dips(view* v);
+  point box_size_dips(view* v);
+  point position_in_container_dips(view* v);
+  element* nearest_positioned_container(view* v) const;
+  point scroll_offset_dips(view* v);
+  void set_scroll_offset_dips(view* v, int x, int y);
+  point scroll_content_size_dips(view* v);
 
 
   // ---- Element virtual operations (element_operations.cpp, element_kind.cpp,
@@ -510,6 +608,8 @@ public:
   virtual void update_scrollbars(view* v);
   // Runs update_scrollbars later, as a deferred call of the view; true.
   virtual bool update_scrollbars_deferred(view* v);
+  // Lay the content out at a width (answering the content height) or at a height
+  // (answering the content width).
   virtual int layout_width(view*, int /*width*/) { return 0; }
   virtual int layout_height(view*, int /*height*/) { return 0; }
   virtual int measure_height(view*, int /*width*/) { return 0; }

@@ -1,8 +1,7 @@
-// Element boxes in the coordinate kinds, positions, point mapping and hit testing, read
-// from the layout record that layout fills.
+// Element boxes in the coordinate kinds, positions and point mapping, read from the
+// layout record that layout fills.
 #include "engine/dom/document.h"
 #include "engine/dom/element.h"
-#include "engine/foundation/ctl.h"
 #include "engine/view/view.h"
 
 #include <algorithm>
@@ -13,25 +12,63 @@ namespace {
 int_rect grown(int_rect r, const int_sides& by) {
   return int_rect{r.left - by.left, r.top - by.top, r.right + by.right, r.bottom + by.bottom};
 }
-int_rect moved(int_rect r, point p) {
-  return int_rect{r.left + p.x, r.top + p.y, r.right + p.x, r.bottom + p.y};
+point plus(point a, point b) { return point{a.x + b.x, a.y + b.y}; }
+point minus(point a, point b) { return point{a.x - b.x, a.y - b.y}; }
+point origin_of(const int_rect& r) { return point{r.left, r.top}; }
+
+template <typename Add>
+void for_each_caret(node* n, Add& add) {
+  if (n->is_text()) {
+    int length = int(n->chars().length);
+    for (int i = 0; i < length; ++i) add(bookmark(n, i, false));
+    if (length > 0) add(bookmark(n, length - 1, true));
+    return;
+  }
+  if (!n->is_element()) return;
+  for (const tool::handle<node>& c : static_cast<element*>(n)->children) for_each_caret(c.ptr(), add);
+}
+
+// The caret rectangles of the text below `e`, united, in the text block's content
+// coordinates.
+int_rect text_runs_box(view* v, element* e, element* text_block) {
+  int_rect box;
+  bool any = false;
+  auto add = [&](const bookmark& b) {
+    int_rect caret;
+    if (!text_block->caret_rect(v, b, caret)) return;
+    box = any ? int_rect{std::min(box.left, caret.left), std::min(box.top, caret.top),
+                         std::max(box.right, caret.right), std::max(box.bottom, caret.bottom)}
+              : caret;
+    any = true;
+  };
+  for_each_caret(e, add);
+  return box;
 }
 }  // namespace
 
 int_rect element::get_content_box(int kind, view* v) const {
   int_rect own{0, 0, layout->width, layout->height};
-  // Inline elements have no box of their own: their text runs are measured by the text
-  // block that lays them out, which supplies its own box kinds.
-  if (!is_block() && !is_table_row()) return own;
-  switch (kind) {
-    case 1: return moved(own, position());
-    case 2: return moved(own, position_in_parent());
-    case 3: return moved(own, position_in_root(v));
-    case 4:
-    case 5:
-    case 6: return moved(own, document_position(v));
-    default: return own;
+  if (is_block() || is_table_row()) {
+    switch (kind) {
+      case 1: return own.moved(position());
+      case 2: return own.moved(position_in_parent());
+      case 3: return own.moved(position_in_root(v));
+      case 4: return own.moved(document_position(v));
+      case 5: return own.moved(to_absolute(v, point{}));
+      case 6: return own.moved(position_in_ancestor(v));
+      default: return own;
+    }
   }
+  // An inline element has no box of its own: its box covers its text runs as the text
+  // block that lays them out places them.
+  if (is_visible_chain(v, nullptr) && is_connected()) {
+    element* container = block_container(true);
+    if (container && container != this && container->is_connected() && container->is_text_block()) {
+      int_rect runs = text_runs_box(v, const_cast<element*>(this), container);
+      return runs.moved(origin_of(container->get_content_box(kind, v)));
+    }
+  }
+  return own;
 }
 
 int_rect element::get_padding_box(int kind, view* v) const {
@@ -55,7 +92,7 @@ int_rect element::get_outer_box(view* v, int kind) {
     int width = width_pixels(v, s.outline_width) + 1;
     int_rect o = grown(grown(b, int_sides{offset, offset, offset, offset}),
                        int_sides{width, width, width, width});
-    o = moved(o, point{width_pixels(v, s.outline_shift_x), height_pixels(v, s.outline_shift_y)});
+    o = o.moved(point{width_pixels(v, s.outline_shift_x), height_pixels(v, s.outline_shift_y)});
     r = int_rect{std::min(o.left, b.left), std::min(o.top, b.top), std::max(o.right, b.right),
                  std::max(o.bottom, b.bottom)};
   }
@@ -72,86 +109,164 @@ int_sides element::get_outer_extents(view* v) {
                    outer.bottom - border.bottom};
 }
 
-int_rect element::content_origin(view*) const { return int_rect{0, 0, layout->width, layout->height}; }
-
-point element::scroll_offset() const {
-  return point{layout->scroll_x + layout->content_x, layout->scroll_y + layout->content_y};
+int_rect element::box_by_clip(view* v, int kind) {
+  switch (style_value::read(used_style(v).foreground_clip)) {
+    case 1: return get_padding_box(kind, v);
+    case 2: return get_margin_box(kind, v);
+    case 3: return content_origin(v).moved(origin_of(get_content_box(kind, v)));
+    case 4: return get_outer_box(v, kind);
+    default: return get_border_box(kind, v);
+  }
 }
 
+int_rect element::inner_rect_at(view* v, int kind) const {
+  if (layout->is_empty_record()) return int_rect{};
+  return layout->inner.moved(origin_of(get_content_box(kind, v)));
+}
+
+int_rect element::layout_edge_rect(view*) const {
+  const int_sides& e = layout->edge_values;
+  return int_rect{e.left, e.top, e.right, e.bottom};
+}
+
+// Bars that take room cut their thickness off the content box: a vertical bar on the
+// right, or on the left of a right-to-left element; a horizontal bar at the bottom.
+int_rect element::content_origin(view* v) const {
+  int_rect r{0, 0, layout->width, layout->height};
+  const scrollbar_record& bars = layout->scrollbars;
+  const html::style& s = used_style(v);
+  auto takes_room = [](int32_t overflow) {
+    int o = style_value::read(overflow);
+    return o != overflow_hidden_scroll && o != overflow_scroll_indicator;
+  };
+  if (bars.vertical && takes_room(s.overflow_y)) {
+    if (state.low & state::rtl) r.left = std::min(r.right, r.left + bars.vertical->thickness());
+    else r.right = std::max(r.left, r.right - bars.vertical->thickness());
+  }
+  if (bars.horizontal && takes_room(s.overflow_x))
+    r.bottom = std::max(r.top, r.bottom - bars.horizontal->thickness());
+  return r;
+}
+
+// A bar holds the position of its axis; without one the record does.
+point element::scroll_offset() const {
+  const scrollbar_record& bars = layout->scrollbars;
+  int x = bars.horizontal ? bars.horizontal->position() : layout->scroll_x;
+  int y = bars.vertical ? bars.vertical->position() : layout->scroll_y;
+  return point{x + layout->content_x, y + layout->content_y};
+}
+
+point element::point_to_local(view*, point p) const { return minus(p, scroll_offset()); }
+
 namespace {
-// A point in the parent's content coordinates mapped into the content coordinates of `p`
-// (the parent), given its scrolling.
-point through_scrolling(const element* p, point at) {
-  point s = p->scroll_offset();
-  return point{at.x - s.x, at.y - s.y};
+// Where a positioning container has placed a positioned element, in its content
+// coordinates: layout stores it as the element's position once it is in the list.
+point placed_in(view* v, element* container, element* e) {
+  if (!container->layout->positioned.holds(e)) container->layout->positioned.add(v, container, e);
+  return e->position();
 }
 }  // namespace
 
 point element::position_in_root(view* v) const {
+  auto* self = const_cast<element*>(this);
+  if (placement) {
+    point kept = v ? v->placed_position(self) : point{};
+    document* d = get_document();
+    if (!d || d == this) return kept;
+    return minus(kept, d->document_position(v));
+  }
   if (is_popup() || popup_state()) {
     document* d = get_document();
-    point own = position();
-    if (!d || d == this) return own;
-    point dp = d->document_position(v);
-    return point{own.x - dp.x, own.y - dp.y};
+    if (!d || d == this) return position();
+    return minus(position(), d->document_position(v));
+  }
+  if (is_fixed(v)) {
+    self->attach_to_positioning_container(v);
+    document* d = get_document();
+    if (!d || d == this) return position();
+    return plus(d->position_in_root(v), placed_in(v, d, self));
   }
   element* base = nullptr;
-  if (is_fixed(v)) {
-    base = get_document();
-    if (!base || base == this) return position();
-  } else if (is_positioned(v) && get_document()) {
-    base = find_positioning_container(v);
+  point local;
+  if (is_positioned(v) && get_document()) {
+    base = self->attach_to_positioning_container(v);
+    if (!base) base = find_positioning_container(v);
+    if (!base || base == this) return point{};
+    local = placed_in(v, base, self);
   } else {
     base = containing_ancestor(v);
+    if (!base) return point{};
+    local = position();
   }
-  if (!base || base == this) return point{};
   point root = base->position_in_root(v);
-  int_rect origin = base->content_origin(v);
-  point local = through_scrolling(base, position());
-  return point{root.x + origin.left + local.x, root.y + origin.top + local.y};
+  return plus(plus(root, origin_of(base->content_origin(v))), base->point_to_local(v, local));
 }
 
 point element::document_position(view* v) const {
   point in_root = position_in_root(v);
   document* d = get_document();
-  if (!d || d == this) return in_root;
-  point own = d->position();
-  return point{own.x + in_root.x, own.y + in_root.y};
+  return d ? plus(d->position(), in_root) : in_root;
 }
 
-point element::point_from_parent(view* v, int x, int y) const {
-  if (!has_layout() || !used_style(v).has_transform) return point{x, y};
-  const float* m = used_style(v).transform;
+point element::to_absolute(view* v, point p) const { return plus(p, document_position(v)); }
+
+namespace {
+// From the element (or its parent) up, the first element the view keeps a window for;
+// the topmost element reached when none has one.
+element* handler_ancestor(view* v, const element* e, bool include_self) {
+  element* at = include_self ? const_cast<element*>(e) : e->parent.ptr();
+  element* last = at;
+  for (; at; at = at->parent.ptr()) {
+    if (v && v->window_of(at)) return at;
+    last = at;
+  }
+  return last;
+}
+}  // namespace
+
+point element::position_in_ancestor(view* v) const {
+  element* a = handler_ancestor(v, this, true);
+  if (!a || a == this) return document_position(v);
+  return minus(document_position(v), a->document_position(v));
+}
+
+// The handling ancestor answers with its window, or with the view when no element on
+// the way has one; without a view there is nothing to answer.
+bool element::offset_in_ancestor(view* v, point& out) const {
+  element* a = handler_ancestor(v, this, true);
+  if (!a || !v) return false;
+  out = minus(document_position(v), a->document_position(v));
+  return true;
+}
+
+namespace {
+bool invert_map(const float m[6], int x, int y, point& out) {
   float det = m[0] * m[3] - m[1] * m[2];
   // A transform that flattens the element maps no point back; keep the point as given.
-  if (det == 0) return point{x, y};
-  float dx = x - m[4], dy = y - m[5];
-  return point{int((dx * m[3] - dy * m[2]) / det), int((dy * m[0] - dx * m[1]) / det)};
+  if (det == 0) return false;
+  float dx = float(x) - m[4], dy = float(y) - m[5];
+  out = point{int((dx * m[3] - dy * m[2]) / det), int((dy * m[0] - dx * m[1]) / det)};
+  return true;
+}
+point map(const float m[6], int x, int y) {
+  return point{int(m[0] * float(x) + m[2] * float(y) + m[4]), int(m[1] * float(x) + m[3] * float(y) + m[5])};
+}
+}  // namespace
+
+point element::point_from_parent(view* v, int x, int y) const {
+  point out{x, y};
+  if (has_layout() && used_style(v).has_transform) invert_map(used_style(v).transform, x, y, out);
+  return out;
 }
 
-// The point is in this element's own coordinates, the content box at (0, 0) before its
-// transform; layout kinds pass each child the point less the child's position.
-element* element::hit_test(view* v, int x, int y, bool with_scrollbars) {
-  if (!is_visible_chain(v, nullptr)) return nullptr;
-  ensure_layout(v);
-  // The hit box (corner clipping and the view's hit hook come with painting).
-  if (!get_outer_box(v, 0).contains(x, y)) return nullptr;
-  point p = point_from_parent(v, x, y);
-  point s = scroll_offset();
-  int_rect origin = content_origin(v);
-  p = point{p.x + s.x - origin.left, p.y + s.y - origin.top};
-  if (element* hit = hit_test_children(v, p.x, p.y, with_scrollbars)) return hit;
-  return this;
+point element::transform_point_if_any(view* v, int x, int y) const {
+  if (has_layout() && used_style(v).has_transform) return map(used_style(v).transform, x, y);
+  return point{x, y};
 }
-
-}  // namespace html
-
-namespace html {
 
 point element::offset_from(view* v, const element* other) const {
   if (other == this || !other) return point{};
-  point a = document_position(v), b = other->document_position(v);
-  return point{a.x - b.x, a.y - b.y};
+  return minus(document_position(v), other->document_position(v));
 }
 
 point element::relative_offset(view* v, const element* stop) const {
@@ -163,11 +278,7 @@ point element::relative_offset(view* v, const element* stop) const {
   else if (!s.right.is_undefined()) p.x = -self->width_pixels(v, s.right);
   if (!s.top.is_undefined()) p.y = self->height_pixels(v, s.top);
   else if (!s.bottom.is_undefined()) p.y = -self->height_pixels(v, s.bottom);
-  if (element* up = parent.ptr()) {
-    point more = up->relative_offset(v, stop);
-    p.x += more.x;
-    p.y += more.y;
-  }
+  if (element* up = parent.ptr()) p = plus(p, up->relative_offset(v, stop));
   return p;
 }
 
@@ -179,6 +290,21 @@ element* element::positioning_base(view* v) const {
   element* lp = layout_parent_or_parent();
   if (lp && lp->is_table_row_like(v)) return lp->layout_parent_or_parent();
   return lp;
+}
+
+element* element::surface_element(view* v) const {
+  if (!parent.ptr()) return nullptr;
+  if (is_popup() || popup_state()) return v && v->doc() ? v->doc() : get_document();
+  if (is_fixed(v)) return get_document();
+  if (is_absolute(v))
+    if (element* c = find_positioning_container(v)) return c;
+  return containing_ancestor(v);
+}
+
+void element::resolution(view* v, float& x_dpi, float& y_dpi) const {
+  if (element* s = surface_element(v)) return s->resolution(v, x_dpi, y_dpi);
+  x_dpi = v ? v->pixels_per_inch(false) : 96.0f;
+  y_dpi = v ? v->pixels_per_inch(true) : 96.0f;
 }
 
 namespace {
@@ -198,19 +324,31 @@ void element::apply_transform(view* v, float m[6]) const {
 // Walks up from the element: each step puts the element's own transform under the
 // translation into its container, so the container's transform applies last.
 void element::transform_to_view(view* v, float m[6]) const {
-  if (is_popup() || popup_state()) {
-    m[4] += float(layout->x);
-    m[5] += float(layout->y);
+  auto* self = const_cast<element*>(this);
+  if (placement || is_popup() || popup_state()) {
+    point at = placement ? (v ? v->placed_position(self) : point{}) : position();
+    const float into[6] = {1, 0, 0, 1, float(at.x), float(at.y)};
+    float step[6] = {1, 0, 0, 1, 0, 0};
+    multiply(step, into);
+    multiply(step, m);
+    std::copy(step, step + 6, m);
     return;
   }
-  element* c = (is_positioned(v) && get_document()) ? find_positioning_container(v)
-                                                     : containing_ancestor(v);
-  if (!c || c == this) return;
-  int_rect origin = c->content_origin(v);
-  point local = through_scrolling(c, position());
+  element* c = nullptr;
+  point local;
+  if (is_positioned(v) && get_document()) {
+    c = self->attach_to_positioning_container(v);
+    if (!c || c == this) return;
+    local = placed_in(v, c, self);
+  } else {
+    c = containing_ancestor(v);
+    if (!c) return;
+    local = position();
+  }
+  point at = plus(origin_of(c->content_origin(v)), c->point_to_local(v, local));
   float own[6] = {1, 0, 0, 1, 0, 0};
   apply_transform(v, own);
-  const float into[6] = {1, 0, 0, 1, float(origin.left + local.x), float(origin.top + local.y)};
+  const float into[6] = {1, 0, 0, 1, float(at.x), float(at.y)};
   float step[6] = {1, 0, 0, 1, 0, 0};
   multiply(step, into);
   multiply(step, own);
@@ -224,42 +362,15 @@ void element::transform_to_view(view* v, float m[6]) const {
 point element::transform_point(view* v, int x, int y) const {
   float m[6] = {1, 0, 0, 1, 0, 0};
   transform_to_view(v, m);
-  return point{int(m[0] * x + m[2] * y + m[4]), int(m[1] * x + m[3] * y + m[5])};
+  return map(m, x, y);
 }
 
 point element::untransform_point(view* v, int x, int y) const {
   float m[6] = {1, 0, 0, 1, 0, 0};
   transform_to_view(v, m);
-  float det = m[0] * m[3] - m[1] * m[2];
-  if (det == 0) return point{x, y};
-  float dx = x - m[4], dy = y - m[5];
-  return point{int((dx * m[3] - dy * m[2]) / det), int((dy * m[0] - dx * m[1]) / det)};
-}
-
-bool element::scroll_info(view* v, html::scroll_info& out) {
-  ensure_layout(v);
-  if (layout->min_content_width == int_unset || layout->min_content_height == int_unset) {
-    compute_intrinsic_widths(v);
-    compute_intrinsic_heights(v, layout->width);
-  }
-  auto defined = [](int n) { return n == int_unset || n == int_inherit ? 0 : n; };
-  auto larger = [](int a, int b) { return a > b ? a : b; };
-  out.content = int_rect{0, 0,
-                         larger(defined(layout->min_content_width), defined(layout->overflow_width)),
-                         larger(defined(layout->min_content_height), defined(layout->overflow_height))};
-  out.pos = scroll_offset();
-  int_rect box = content_origin(v);
-  out.view_width = box.width();
-  out.view_height = box.height();
-  for (ctl* b = behaviors.ptr(); b; b = b->next.ptr())
-    if (b->get_scroll_info(v, this, out)) break;
-  return true;
-}
-
-void element::scroll_to(view* v, int x, int y, bool smooth, int extra) {
-  for (ctl* b = behaviors.ptr(); b; b = b->next.ptr())
-    if (b->on_scroll(v, this, x, y, smooth)) return;
-  if (v) v->scroll_element(x, y, this, smooth ? 3 : 2, true, extra);
+  point out{x, y};
+  invert_map(m, x, y, out);
+  return out;
 }
 
 }  // namespace html

@@ -1,5 +1,6 @@
 // Declared sizes, intrinsic measures and size bounds of an element, in device pixels.
 #include "engine/dom/assertion.h"
+#include "engine/dom/content_alignment.h"
 #include "engine/dom/element.h"
 #include "engine/dom/pixels.h"
 #include "engine/view/view.h"
@@ -19,7 +20,11 @@ public:
     return v_ ? v_->pixels_per_inch(vertical) : 96.0f;
   }
   bool css_px_are_dips() const override { return false; }
-  length font_size() const override { refuse("font-relative length"); }
+  length font_size() const override {
+    const length& size = e_->used_style(v_).font_size;
+    if (size.is_undefined()) refuse("font-relative length without a computed font size");
+    return size;
+  }
   length root_font_size() const override { refuse("root-font-relative length"); }
   float zero_advance() const override { refuse("ch length"); }
   float box_size(bool vertical) const override {
@@ -49,10 +54,15 @@ float percent_base(const element* e, bool vertical) {
   return float(vertical ? p->layout->height : p->layout->width);
 }
 
-int to_pixels(element* e, view* v, const length& l, bool vertical) {
+// `base` is the percentage base of the axis.
+int to_pixels_on(element* e, view* v, const length& l, bool vertical, float base) {
   size_context context(e, v);
-  pixels px(context, l, percent_base(e, false), percent_base(e, true));
+  pixels px(context, l, vertical ? percent_base(e, false) : base, vertical ? base : percent_base(e, true));
   return vertical ? px.height() : px.width();
+}
+
+int to_pixels(element* e, view* v, const length& l, bool vertical) {
+  return to_pixels_on(e, v, l, vertical, percent_base(e, vertical));
 }
 
 bool is_keyword(const length& l, int code) {
@@ -125,12 +135,12 @@ int element::max_content_width(view* v) {
 }
 
 int element::min_content_height(view* v) {
-  if (layout->min_content_height == int_unset) compute_intrinsic_heights(v, layout->width);
+  if (layout->min_content_height == int_unset) set_content_width(v, layout->width);
   return measured_value(layout->min_content_height);
 }
 
 int element::max_content_height(view* v) {
-  if (layout->max_content_height == int_unset) compute_intrinsic_heights(v, layout->width);
+  if (layout->max_content_height == int_unset) set_content_width(v, layout->width);
   return measured_value(layout->max_content_height);
 }
 
@@ -183,39 +193,122 @@ int element::height_pixels(view* v, const length& l) { return to_pixels(this, v,
 int element::width_bound(view* v, int base) { return size_bound(this, v, base, false); }
 int element::height_bound(view* v, int base) { return size_bound(this, v, base, true); }
 
-}  // namespace html
-
-namespace html {
-
 namespace {
 
-// 1 start edge, 2 centre, 3 end edge.
-int horizontal_mode(const html::style& s) {
-  bool mirrored = style_value::read(s.mirror) == 3;
-  bool rtl = style_value::read(s.direction) == 1;
-  switch (style_value::read(s.content_halign)) {
-    case 1: return mirrored ? 3 : 1;
-    case 2: return 2;
-    case 3: return mirrored ? 1 : 3;
-    case 5: return s.direction != style_value::unset ? 3 : 1;
-    case 6: return rtl ? 1 : 3;
-    default: return rtl ? 3 : 1;
-  }
+// A size limit for a containing size; `none` when not set, and when a percentage has
+// no base to take it from.
+int limit_for(element* e, view* v, const length& l, bool vertical, int base, int none) {
+  if (l.is_undefined() || l.unit() == unit_flex) return none;
+  if (l.unit() == unit_percent && base == int_unset) return none;
+  if (is_keyword(l, kw_min_content) || is_keyword(l, kw_max_content)) return declared(e, v, l, vertical);
+  return to_pixels_on(e, v, l, vertical, float(base));
 }
 
-int vertical_mode(const html::style& s) {
-  int v = style_value::read(s.content_valign);
-  if (v == 2 || v == 3) return v;
-  int d = s.display_kind();
-  if (s.content_valign == style_value::unset && d != display_inline && d != display_inline_block &&
-      s.vertical_align != style_value::unset)
-    return s.vertical_align == style_value::inherit ? 1 : s.vertical_align;
-  return 1;
+// The used size of one axis: the declared size clamped between the minimum and the
+// maximum (a maximum of 0 counts as none); without a declared size an element whose
+// content is not clipped takes at least its content.
+int used_size(element* e, view* v, int base, bool vertical) {
+  int placed = placement_override(e, vertical);
+  if (placed != int_unset) return placed;
+  const html::style& s = e->used_style(v);
+  const length& size = vertical ? s.height : s.width;
+  int declared_size = limit_for(e, v, size, vertical, base, int_unset);
+  int least = limit_for(e, v, vertical ? s.min_height : s.min_width, vertical, base, 0);
+  int most = limit_for(e, v, vertical ? s.max_height : s.max_width, vertical, base, 0);
+  int used = declared_size == int_unset ? 0 : declared_size;
+  if (most > 0 && used > most) used = most;
+  if (used < least) used = least;
+  int overflow = style_value::read(vertical ? s.overflow_y : s.overflow_x);
+  if (declared_size == int_unset && overflow < 1) {
+    int content = vertical ? e->min_content_height(v) : e->min_content_width(v);
+    if (content > used) used = content;
+  }
+  return used;
+}
+
+// The declared size when allowed and set, never below the minimum.
+int size_at_least_min(element* e, view* v, bool allowed, bool vertical) {
+  const html::style& s = e->used_style(v);
+  const length& size = vertical ? s.height : s.width;
+  int least = vertical ? e->min_height(v) : e->min_width(v);
+  if (!allowed || size.is_undefined() || size.unit() == unit_flex) return least;
+  int declared_size = vertical ? e->height(v) : e->width(v);
+  return declared_size > least ? declared_size : least;
 }
 
 }  // namespace
 
+int element::width_for(view* v, int base) { return used_size(this, v, base, false); }
+int element::height_for(view* v, int base) { return used_size(this, v, base, true); }
+int element::max_width_for(view* v, bool allowed) { return size_at_least_min(this, v, allowed, false); }
+int element::max_height_for(view* v, bool allowed) { return size_at_least_min(this, v, allowed, true); }
+
+int element::outer_width(view* v) {
+  if (used_style(v).is_floated()) return 0;
+  element* p = parent.ptr();
+  int base = p ? p->size().x : (v ? v->client_size().x : 0);
+  return width_for(v, base) + horizontal_edges(v, base);
+}
+
+namespace {
+
+enum side : int { side_left = 0, side_top = 1, side_right = 2, side_bottom = 3 };
+
+// A border side's width: none without a border style, "medium" when not given.
+int border_side(element* e, view* v, int side) {
+  const html::style& s = e->used_style(v);
+  if (style_value::read(s.border_style[side]) == 0) return 0;
+  const length& w = s.border_width[side];
+  if (w.is_undefined()) {
+    length medium;
+    medium.set_keyword(kw_medium);
+    return to_pixels(e, v, medium, side == side_top || side == side_bottom);
+  }
+  return to_pixels(e, v, w, side == side_top || side == side_bottom);
+}
+
+int edges(element* e, view* v, int first, int second) {
+  const html::style& s = e->used_style(v);
+  bool vertical = first == side_top;
+  int sum = 0;
+  for (int side : {first, second}) {
+    sum += to_pixels(e, v, s.margin[side], vertical) + to_pixels(e, v, s.padding[side], vertical);
+    sum += border_side(e, v, side);
+  }
+  return sum;
+}
+
+// Inline layout's layers of an axis: the leading padding, the trailing padding unless
+// the axis clips, and the two border sides unless the axis scrolls.
+int inline_extras(element* e, view* v, bool vertical, bool halve) {
+  const html::style& s = e->used_style(v);
+  int first = vertical ? side_top : side_left, second = vertical ? side_bottom : side_right;
+  int overflow = style_value::read(vertical ? s.overflow_y : s.overflow_x);
+  int sum = to_pixels(e, v, s.padding[first], vertical);
+  if (overflow <= 0) sum += to_pixels(e, v, s.padding[second], vertical);
+  int d = overflow >= 2 ? 0 : border_side(e, v, first);
+  int f = overflow >= 2 ? 0 : border_side(e, v, second);
+  return sum + (halve ? d / 2 + f / 2 + f % 2 : d + f);
+}
+
+}  // namespace
+
+int element::horizontal_edges(view* v, int) { return edges(this, v, side_left, side_right); }
+int element::vertical_edges(view* v, int) { return edges(this, v, side_top, side_bottom); }
+int element::horizontal_extras(view* v) { return inline_extras(this, v, false, false); }
+int element::vertical_extras(view* v) { return inline_extras(this, v, true, false); }
+int element::horizontal_extras_split(view* v, bool halve) { return inline_extras(this, v, false, halve); }
+int element::vertical_extras_split(view* v, bool halve) { return inline_extras(this, v, true, halve); }
+
+bool element::has_layout_record_a() const { return layout->scrollbars.has_any(); }
+bool element::has_layout_record_b() const { return bool(layout->hit_cache); }
+
+}  // namespace html
+
+namespace html {
+
 bool element::align_content_x(view* v) {
+  if (layout->is_empty_record()) return false;
   const html::style& s = used_style(v);
   if (style_value::read(s.overflow_x) >= overflow_scroll) {
     layout->content_x = 0;
@@ -227,15 +320,16 @@ bool element::align_content_x(view* v) {
     layout->content_x = 0;
     return false;
   }
-  int mode = horizontal_mode(s);
+  int mode = horizontal_alignment_mode(s);
   layout->content_x = mode == 2 ? (c - box) / 2 : mode == 3 ? c - box : 0;
   return true;
 }
 
 bool element::align_content_y(view* v) {
+  if (layout->is_empty_record()) return true;  // nothing to offset
   const html::style& s = used_style(v);
   int d = s.display_kind();
-  int mode = d == display_inline || d == display_inline_block ? 1 : vertical_mode(s);
+  int mode = d == display_inline || d == display_inline_block ? 1 : vertical_alignment_mode(s);
   int box = content_origin(v).height();
   int c = measured_value(layout->min_content_height);
   if (box - c >= 1 || style_value::read(s.overflow_y) <= overflow_hidden)

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/dom/length.h"
+#include "engine/foundation/color.h"
 #include "engine/foundation/resource.h"
 
 namespace html {
@@ -80,6 +81,23 @@ public:
   length outline_width, outline_offset, outline_shift_x, outline_shift_y;
   length hit_margin[4];
 
+  // The box layers, per side in the order left, top, right, bottom; a border side with
+  // an unset or 0 (none) style has no width, and an unset width reads as "medium".
+  length margin[4], padding[4], border_width[4];
+  int32_t border_style[4] = {style_value::unset, style_value::unset, style_value::unset,
+                             style_value::unset};
+  // Corner radii, x then y, for the corners top-left, top-right, bottom-right,
+  // bottom-left.
+  length border_radius[8];
+  // Which box the foreground is clipped to: 1 padding, 2 margin, 3 content, 4 outer,
+  // other border.
+  int32_t foreground_clip = style_value::unset;
+  // The colour at the start of the overflow group; an opaque one marks an element whose
+  // ancestors' content shows through nowhere (see element::no_ancestor_flagged).
+  gool::color_v overflow_color = gool::color_v::undefined();
+  // The computed font size, kept in points by the style evaluator.
+  length font_size;
+
   // Not rendered: display unset or none, or visibility none.
   bool is_rendered() const {
     return style_value::read(display) != display_none &&
@@ -100,6 +118,11 @@ public:
   bool scrolls_x() const { return overflow_scrolls(overflow_x); }
   bool scrolls_y() const { return overflow_scrolls(overflow_y); }
   bool scrolls() const { return scrolls_x() || scrolls_y(); }
+  bool has_rounded_corner() const {
+    for (int c = 0; c < 8; c += 2)
+      if (!border_radius[c].is_empty() && !border_radius[c + 1].is_empty()) return true;
+    return false;
+  }
   int opacity_value() const {
     if (opacity == -1 || opacity == -2 || opacity == style_value::unset ||
         opacity == style_value::inherit)

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/foundation/array.h"
+#include "engine/foundation/event_target.h"
 #include "engine/foundation/gui_view.h"
 #include "engine/foundation/resource.h"
 #include "engine/foundation/weak.h"
@@ -16,6 +17,7 @@ class element;
 class document;
 class event;
 class iwindow;
+class style;
 
 // Update kinds of the element update queue; an element queued twice keeps the larger.
 enum update_kind : int {
@@ -80,6 +82,66 @@ public:
   // The view's resolution per axis.
   float pixels_per_inch(bool vertical) const { return vertical ? ppi_y : ppi_x; }
   float ppi_x = 96, ppi_y = 96;
+  // The size of the view's client area; 0 by 0 until a window gives it one.
+  point client_size() const { return client_; }
+  void set_client_size(point size) { client_ = size; }
+  // Device pixels per device-independent pixel (1/96 in), per axis.
+  float pixels_per_dip(bool vertical) const { return pixels_per_inch(vertical) / 96.0f; }
+  // Whether device-independent pixels differ from device pixels here.
+  bool scales() const { return ppi_x != 96 || ppi_y != 96; }
+
+  // The line height and the ascent of the font of a used style; fonts belong to the
+  // window host.
+  virtual bool font_line_metrics(const html::style& s, int& line_height, int& ascent);
+
+  // Size notifications of measuring: the content width or height an element was asked
+  // to take changed, and an element's laid-out size changed.
+  virtual void note_content_size(element* e, bool vertical, int size);
+  virtual void announce_size_change(element* e);
+  struct size_note {
+    tool::handle<element> target;
+    bool vertical = false;
+    int size = 0;
+  };
+  tool::array<size_note> content_sizes;
+  tool::array<tool::handle<element>> size_changes;
+  // Behavior events posted for later dispatch on the view's thread; with `replace` an
+  // equal event already queued is taken out first.
+  struct posted_event {
+    tool::handle<element> target;
+    uint32_t code = 0, reason = 0;
+  };
+  virtual void post_behavior_event(element* e, uint32_t code, uint32_t reason, bool replace);
+  tool::array<posted_event> posted_events;
+
+  // Restyling on a measure request: the element becomes (or widens) the pending restyle
+  // root and the styles below it are dropped; see engine option 423.
+  void request_restyle(element* e);
+  element* pending_restyle_root() const;
+  // Brings the element's style up to date at once; style binding supplies it.
+  virtual void ensure_style_and_update(element* e);
+
+  // The elements the running update pass has laid out again.
+  tool::array<tool::handle<element>> relaid_out;
+  // True when `e` lies strictly inside one of them.
+  bool pass_contains(const element* e) const;
+  // Scroll requests kept for the update pass: one per element, the latest wins.
+  struct pending_scroll {
+    tool::handle<element> target;
+    int x = 0, y = 0;
+    bool smooth = false;
+    int extra = 0;
+  };
+  void defer_scroll(element* e, int x, int y, bool smooth, int extra);
+  tool::array<pending_scroll> pending_scrolls;
+
+  // Whether a point on an element's hit box hits it; a view that shows shaped or
+  // partly transparent content narrows it. The point is in the element's coordinates.
+  virtual bool hit_hook(element* e, int x, int y);
+  // The element under a point in view coordinates; null when none.
+  virtual element* element_at(int x, int y);
+  // Where the view keeps an element with an explicit placement, in view coordinates.
+  virtual point placed_position(element* e);
 
   // Scrolls the element's content so that its scroll offset is (x, y); true. Mode 2
   // scrolls at once, 3 smoothly, 0 as the element's style says.
@@ -144,6 +206,8 @@ private:
   int pass_flags_ = 0;
   tool::weak_handle<element> hover_, focus_, capture_;
   tool::weak_handle<element> root_;
+  tool::weak_handle<element> restyle_root_;
+  point client_;
 };
 
 }  // namespace html

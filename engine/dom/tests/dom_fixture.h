@@ -32,15 +32,15 @@ struct shown_document {
 };
 
 // A block with a given box, standing in for layout's block kinds: it has a box of its own
-// and hit-tests its children from the topmost (last) down.
+// and hit-tests its children from the topmost (last) down, each strictly in its box.
 class box_element : public element {
 public:
   explicit box_element(int tag_id) : element(tag_id) {}
   bool is_block() const override { return true; }
-  element* hit_test_children(view* v, int x, int y, bool with_scrollbars) override {
+  element* hit_test_children(view* v, int x, int y, bool) override {
     for (element* c = last_element_child(); c; c = prev_element_child(c)) {
       point at = c->position();
-      if (element* hit = c->hit_test(v, x - at.x, y - at.y, with_scrollbars)) return hit;
+      if (element* hit = c->hit_test(v, x - at.x, y - at.y, true)) return hit;
     }
     return nullptr;
   }

@@ -44,7 +44,7 @@ TEST(ElementGeometry, BoxesInEveryCoordinateKind) {
   const row rows[] = {
       {0, {0, 0, 100, 20}},    {1, {0, 30, 100, 50}},   {2, {0, 30, 100, 50}},
       {3, {18, 28, 118, 48}},  {4, {23, 35, 123, 55}},  {5, {23, 35, 123, 55}},
-      {6, {23, 35, 123, 55}},  {9, {0, 0, 100, 20}},
+      {6, {18, 28, 118, 48}},  {9, {0, 0, 100, 20}},  // 6: from the topmost ancestor
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.kind);
@@ -80,17 +80,21 @@ TEST(ElementGeometry, HitTestingPointsToElements) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(std::to_string(r.x) + "," + std::to_string(r.y));
-    EXPECT_EQ(s.body->hit_test(s.v(), r.x, r.y, false), r.expected);
+    EXPECT_EQ(s.body->hit_test(s.v(), r.x, r.y, true), r.expected);
   }
+  // Without the strict test a visible element answers for every point its descendants
+  // do not take.
+  EXPECT_EQ(s.body->hit_test(s.v(), -4, 0, false), s.body.ptr());
+  EXPECT_EQ(s.body->hit_test(s.v(), 15, 25, false), s.item.ptr());
   // Hidden through an ancestor: nothing below it is hit, even when asked directly.
   EXPECT_EQ(s.inner->hit_test(s.v(), 5, 5, false), nullptr);
   s.hidden->style->visibility = visibility_visible;
-  EXPECT_EQ(s.body->hit_test(s.v(), 205, 15, false), s.inner.ptr());
+  EXPECT_EQ(s.body->hit_test(s.v(), 205, 15, true), s.inner.ptr());
   // Content offsets move the content like scrolling does.
   s.panel->layout->scroll_y = 0;
   s.panel->layout->content_y = 20;
   EXPECT_EQ(s.panel->scroll_offset(), (point{0, 20}));
-  EXPECT_EQ(s.body->hit_test(s.v(), 15, 25, false), s.item.ptr());
+  EXPECT_EQ(s.body->hit_test(s.v(), 15, 25, true), s.item.ptr());
 }
 
 TEST(ElementGeometry, PointsFromTheParentThroughTransforms) {
@@ -156,7 +160,7 @@ TEST(ElementScrolling, ScrollInfoAndScrollRequests) {
   EXPECT_EQ(v->scrolls[0].mode, 3);
   EXPECT_EQ(v->scrolls[0].extra, 7);
   EXPECT_EQ(s.panel->scroll_offset(), (point{3, 60}));
-  EXPECT_EQ(s.body->hit_test(v, 15, 25, false), s.panel.ptr());  // the item scrolled out of sight
+  EXPECT_EQ(s.body->hit_test(v, 15, 25, true), s.panel.ptr());  // the item scrolled out of sight
 
   auto* declines = new scroll_taker(false);
   auto* takes = new scroll_taker(true);
@@ -226,12 +230,12 @@ TEST(ElementGeometry, HitBoxWithOutlineAndHitMargins) {
   // Grown by 2 * 1 + 1 and then 2 + 1, moved 10 right, united with the border box.
   EXPECT_EQ(s.overlay->get_outer_box(v, 1), (int_rect{49, 43, 167, 107}));
   EXPECT_EQ(s.overlay->get_outer_extents(v).right, 16);
-  EXPECT_EQ(s.body->hit_test(v, 165, 60, false), s.overlay.ptr());
+  EXPECT_EQ(s.body->hit_test(v, 165, 60, true), s.overlay.ptr());
 
   st.hit_margin[3].set(5, unit_px);  // the hit margin replaces the outline's reach
   EXPECT_EQ(s.overlay->get_outer_box(v, 1), (int_rect{49, 49, 151, 106}));
-  EXPECT_EQ(s.body->hit_test(v, 165, 60, false), s.body.ptr());
-  EXPECT_EQ(s.body->hit_test(v, 100, 105, false), s.overlay.ptr());
+  EXPECT_EQ(s.body->hit_test(v, 165, 60, true), s.body.ptr());
+  EXPECT_EQ(s.body->hit_test(v, 100, 105, true), s.overlay.ptr());
 }
 
 }  // namespace

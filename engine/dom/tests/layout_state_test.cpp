@@ -142,7 +142,8 @@ TEST(MeasureState, DropMeasureEnsureLayoutAndDeferredContainers) {
     tool::handle<element> shown = make_box(tag::t_div, d.doc.ptr(), 0, 0, 10, 10);
     shown->refresh(d.v.ptr());
     EXPECT_EQ(d.v->refreshed.length(), 1);
-    EXPECT_FALSE(shown->flags & element_flag::layout_valid);
+    EXPECT_EQ(d.v->pending_restyle_root(), shown.ptr());  // restyled before measuring again
+    EXPECT_TRUE(shown->style->is_null());
     shown->refresh(nullptr);
     EXPECT_TRUE(shown->style->is_null());
   }
@@ -197,6 +198,88 @@ TEST(Containers, ContainingBlocksAndPositioningContainers) {
   target->positioning_container.release();
   target->state.low |= state::popup;
   EXPECT_EQ(target->find_positioning_container(d.v.ptr()), d.doc.ptr());
+}
+
+}  // namespace
+}  // namespace html
+
+namespace html {
+namespace {
+
+length px_length(double n) {
+  length l;
+  l.set(n, unit_px);
+  return l;
+}
+
+TEST(DisplayPredicates, FixedGeometry) {
+  struct row {
+    const char* name;
+    int overflow_x, overflow_y, position, display;
+    bool left_top, height_set, percent_max;
+    int expected;
+  };
+  // Sizes not given below are a width and a height of 10px.
+  const row rows[] = {
+      {"visible overflow", 0, 0, 0, 3, false, true, false, 0},
+      {"one axis clips", 1, 0, 0, 3, false, true, false, 0},
+      {"clipped block of given size", 1, 2, 0, 3, false, true, false, 1},
+      {"clipped inline", 1, 1, 0, 1, false, true, false, 0},
+      {"height from content", 1, 1, 0, 3, false, false, false, 0},
+      {"percentage maximum", 1, 1, 0, 3, false, true, true, 0},
+      {"absolute at left and top", 1, 1, 2, 1, true, false, false, 1},
+      {"absolute without top", 1, 1, 2, 1, false, false, false, 0},
+      {"relative at left and top", 1, 1, 1, 1, true, false, false, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    tool::handle<element> e(new element(tag::t_div));
+    tool::handle<html::style> s(new html::style());
+    s->overflow_x = r.overflow_x;
+    s->overflow_y = r.overflow_y;
+    s->position = r.position;
+    s->display = r.display;
+    s->width = px_length(10);
+    if (r.height_set) s->height = px_length(10);
+    if (r.left_top) s->left = s->top = px_length(0);
+    if (r.percent_max) s->max_width.set_percent(50);
+    e->style = s;
+    EXPECT_EQ(e->has_fixed_geometry(nullptr), r.expected);
+  }
+  tool::handle<element> e(new element(tag::t_div));
+  EXPECT_EQ(e->has_fixed_geometry(nullptr), 0);  // not styled yet
+  e->placement = new placement_record();
+  EXPECT_EQ(e->has_fixed_geometry(nullptr), 1);
+  e->state.low |= state::popup;
+  EXPECT_EQ(e->has_fixed_geometry(nullptr), 0x8000001);
+}
+
+TEST(DisplayPredicates, AncestorsOwnViewAndInlineParents) {
+  shown_document d;
+  tool::handle<element> body = make_box(tag::t_body, d.doc.ptr(), 0, 0, 100, 100);
+  tool::handle<element> leaf = make_box(tag::t_span, body.ptr(), 0, 0, 10, 10);
+  EXPECT_TRUE(leaf->no_ancestor_flagged(d.v.ptr()));
+  body->style->overflow_color = gool::color_v::rgba(1, 2, 3, 128);  // see-through
+  EXPECT_TRUE(leaf->no_ancestor_flagged(d.v.ptr()));
+  body->style->overflow_color = gool::color_v::rgba(1, 2, 3);
+  EXPECT_FALSE(leaf->no_ancestor_flagged(d.v.ptr()));
+  EXPECT_FALSE(body->no_ancestor_flagged(d.v.ptr()));
+
+  leaf->style->display = display_inline_block;
+  EXPECT_TRUE(leaf->is_block_box_in_own_view());
+  tool::handle<element> detached(new element(tag::t_span));
+  detached->style = leaf->style;
+  EXPECT_FALSE(detached->is_block_box_in_own_view());  // no view of its own
+
+  EXPECT_FALSE(leaf->in_inline_parent());
+  class text_block : public testing::box_element {
+  public:
+    text_block() : box_element(tag::t_p) {}
+    bool is_text_block() const override { return true; }
+  };
+  tool::handle<element> paragraph(new text_block());
+  paragraph->append_child(detached.ptr(), nullptr);
+  EXPECT_TRUE(detached->in_inline_parent());
 }
 
 }  // namespace

@@ -18,10 +18,11 @@ public:
     layout->min_content_width = 40;
     layout->max_content_width = 120;
   }
-  void compute_intrinsic_heights(view*, int) override {
+  int layout_width(view*, int) override {
     ++height_passes;
     layout->min_content_height = 25;
     layout->max_content_height = int_inherit;  // measured as nothing: reads 0
+    return 25;
   }
   int width_passes = 0, height_passes = 0;
 };
