@@ -110,7 +110,7 @@ public:
   // script host makes objects, this never does.
   bool get_script_object(void* context, qjs::hvalue& out) override;
   // The event target's script object is the element's own.
-  bool target_script_object(void* context, qjs::hvalue& out) { return get_script_object(context, out); }
+  bool target_script_object(void* context, qjs::hvalue& out) override { return get_script_object(context, out); }
   // `style` when resolved, else resolved for the view first (with the element's own
   // document when `d` is null).
   html::style* provide_style(view* v, document* d) override;

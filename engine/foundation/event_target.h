@@ -13,6 +13,10 @@
 #include "engine/foundation/string.h"
 #include "engine/foundation/weak.h"
 
+namespace qjs {
+struct hvalue;
+}
+
 namespace html {
 
 class gui_view;
@@ -50,6 +54,9 @@ public:
   // The text of an attribute, empty when absent.
   virtual tool::ustring attribute_text(int atom) const = 0;
   // Element flag 0x20: the element hosts a child window.
+  // The script object that stands for the target in the script context; false when
+  // it has none.
+  virtual bool target_script_object(void* context, qjs::hvalue& out) = 0;
   virtual void set_hosts_window(bool hosts) = 0;
 
   // True when `t` is the same element as this one or lies below it.

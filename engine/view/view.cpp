@@ -211,4 +211,9 @@ bool view::font_line_metrics(const html::style&, int&, int&) {
   throw engine_assertion("font metrics need the window host's fonts");
 }
 
+void view::clear_update_queue() { queue_.clear(); }
+element* view::hover_element() const { return hover_.ptr(); }
+element* view::focus_element() const { return focus_.ptr(); }
+element* view::capture_element() const { return capture_.ptr(); }
+
 }  // namespace html

@@ -59,7 +59,7 @@ public:
 
   void request_element_update(element* e, int kind);
   const tool::array<queued_update>& update_queue() const { return queue_; }
-  void clear_update_queue() { queue_.clear(); }
+  void clear_update_queue();
   int queued_kind(const element* e) const;
 
   // False when `e` is the element the running layout pass is laying out: the flag is
@@ -184,9 +184,9 @@ public:
   // The owner of the newest visible popup window whose root is `root`; null when none.
   element* find_popup_element(const element* root) const;
 
-  element* hover_element() const { return hover_.ptr(); }
-  element* focus_element() const { return focus_.ptr(); }
-  element* capture_element() const { return capture_.ptr(); }
+  element* hover_element() const;
+  element* focus_element() const;
+  element* capture_element() const;
   void set_hover(element* e);
   void set_focus(element* e);
   void set_capture(element* e);

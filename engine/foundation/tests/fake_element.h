@@ -38,6 +38,8 @@ public:
   point box_size() const override { return size; }
   tool::ustring attribute_text(int atom) const override { return atom == 30 ? value_attribute : tool::ustring(); }
   void set_hosts_window(bool hosts) override { hosts_window = hosts; }
+  // No script host in the foundation tests.
+  bool target_script_object(void*, qjs::hvalue&) override { return false; }
 
   point view_offset() const {
     point p = offset;

@@ -56,8 +56,9 @@ TEST_F(ScriptObjectsTest, AnElementAskedTwiceAnswersItsOneObjectAndIsCountedOnce
 
   ASSERT_TRUE(e->get_script_object(js_ctx(), out));
   EXPECT_EQ(out, first);
-  hvalue target;
-  ASSERT_TRUE(e->target_script_object(js_ctx(), target));
+  hvalue target;  // asked as an event target, as event dispatch does
+  html::event_target* as_target = e.ptr();
+  ASSERT_TRUE(as_target->target_script_object(js_ctx(), target));
   EXPECT_EQ(target, first);
   EXPECT_EQ(js_ref_count(first), 5);
 }
